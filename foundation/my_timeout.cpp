@@ -1,0 +1,43 @@
+#include "foundation/my_timeout.h"
+
+#include <chrono>
+
+std::uint64_t TickCount() {
+    using namespace std::chrono;
+    // +1 keeps the value away from 0, which means "not started" to a deadline.
+    return static_cast<std::uint64_t>(
+               duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count()) +
+           1;
+}
+
+TMyTimeout::TMyTimeout(TTickSource ticks) : ticks_(std::move(ticks)) {}
+
+void TMyTimeout::StartSeconds(int seconds) {
+    TMyLockGuard guard(lock_);
+    if (seconds < 1) seconds = 120;
+    start_tick_ = ticks_();
+    deadline_ = ticks_() + static_cast<std::uint64_t>(seconds) * 1000u;
+}
+
+void TMyTimeout::StartMilliseconds(int milliseconds) {
+    TMyLockGuard guard(lock_);
+    if (milliseconds < 1) milliseconds = 500;
+    start_tick_ = ticks_();
+    deadline_ = ticks_() + static_cast<std::uint64_t>(milliseconds);
+}
+
+bool TMyTimeout::IsTimedOut() {
+    TMyLockGuard guard(lock_);
+    if (deadline_ == 0) return false;
+    return ticks_() > deadline_;
+}
+
+std::uint64_t TMyTimeout::Deadline() {
+    TMyLockGuard guard(lock_);
+    return deadline_;
+}
+
+std::uint64_t TMyTimeout::StartTick() {
+    TMyLockGuard guard(lock_);
+    return start_tick_;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The program's command line as one string, rebuilt from argv: the program
+// path, then each argument; an argument name=value whose value is not quoted
+// becomes name="value"; another argument holding a blank is quoted.
+
+#include <string>
+#include <vector>
+
+std::string BuildCommandLine(const std::vector<std::string>& argv);
+// Stores the command line of this process (called once from main()).
+void SetProcessCommandLine(int argc, char** argv);
+// The stored command line; empty when main() did not set it.
+const std::string& ProcessCommandLine();
+// The path of the running program (from /proc/self/exe).
+std::string ProgramPath();
+
+// Splits a parameter string by the Windows quoting rules into argv elements.
+std::vector<std::string> SplitWindowsCommandLine(const std::string& params);

@@ -1,0 +1,48 @@
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <sstream>
+
+namespace bvtest {
+
+TempDir::TempDir() {
+    QTemporaryDir dir(QDir::tempPath() + "/bvtest-XXXXXX");
+    dir.setAutoRemove(false);
+    path_ = dir.path().toStdString();
+}
+
+TempDir::~TempDir() {
+    if (!path_.empty()) QDir(QString::fromStdString(path_)).removeRecursively();
+}
+
+std::string TempDir::File(std::string_view name) const {
+    return path_ + "/" + std::string(name);
+}
+
+void WriteFileBytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    ASSERT_TRUE(out.good()) << "cannot write " << path;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << "cannot read " << path;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string s;
+    s.reserve(values.size());
+    for (int v : values) s.push_back(static_cast<char>(v));
+    return s;
+}
+
+}  // namespace bvtest

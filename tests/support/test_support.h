@@ -1,0 +1,33 @@
+#pragma once
+// Small helpers shared by the tests.
+
+#include <string>
+#include <string_view>
+
+namespace bvtest {
+
+// A fresh private folder below the system temp folder, removed with its
+// contents when the object goes away. Path() has no trailing "/".
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // Path() + "/" + name.
+    std::string File(std::string_view name) const;
+
+private:
+    std::string path_;
+};
+
+// Whole-file helpers for fixtures; they fail the current test on error.
+void WriteFileBytes(const std::string& path, std::string_view bytes);
+std::string ReadFileBytes(const std::string& path);
+
+// Bytes from a list of values, for byte-exact fixtures: Bytes({0xEF, 0xBB}).
+std::string Bytes(std::initializer_list<int> values);
+
+}  // namespace bvtest
