@@ -8,16 +8,30 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "diagnostics/thread_tracer.h"
+#include "diagnostics/trace_developer.h"
+#include "engine/check/trace_point_stubs.h"
+#include "engine/http/ztool_dll.h"
+#include "foundation/command_line_values.h"
 #include "foundation/module_startup.h"
 #include "foundation/string_case.h"
+#include "platform/command_line.h"
 
 int main(int argc, char* argv[]) {
+    SetProcessCommandLine(argc, argv);
     // A peer that closes a socket must not end the program.
     std::signal(SIGPIPE, SIG_IGN);
+
+    // Diagnostics first: developer mode, the tracer, the engine's trace points.
+    InitTraceDeveloperMode();
+    MyTraceInit();
+    RegisterEngineTracePoints();
 
     // Foundation: case table first, then the module start-up.
     BuildLowerCaseTable();
     MyToolInit();
+    CheckHelperDllVersion();
+    HandleTestBuildParam();
 
     // Pixel values are 96-dpi design values that we scale ourselves.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
@@ -33,5 +47,6 @@ int main(int argc, char* argv[]) {
     const int rc = QApplication::exec();
 
     MyToolDone();
+    MyTraceDone();
     return rc;
 }

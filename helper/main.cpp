@@ -7,11 +7,21 @@
 
 #include <csignal>
 
+#include "diagnostics/thread_tracer.h"
+#include "diagnostics/trace_developer.h"
+#include "engine/check/trace_point_stubs.h"
 #include "foundation/module_startup.h"
 #include "foundation/string_case.h"
+#include "platform/command_line.h"
 
 int main(int argc, char* argv[]) {
+    SetProcessCommandLine(argc, argv);
     std::signal(SIGPIPE, SIG_IGN);
+
+    // Diagnostics first: developer mode, the tracer, the engine's trace points.
+    InitTraceDeveloperMode();
+    MyTraceInit();
+    RegisterEngineTracePoints();
 
     BuildLowerCaseTable();
     MyToolInit();
@@ -29,5 +39,6 @@ int main(int argc, char* argv[]) {
     const int rc = QApplication::exec();
 
     MyToolDone();
+    MyTraceDone();
     return rc;
 }

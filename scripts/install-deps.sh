@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev openssl
-  libbrotli-dev libpcre2-dev libunwind-dev
+  libbrotli-dev libpcre2-dev libunwind-dev libdw-dev
   libx11-dev libxtst-dev xvfb xauth
   chromium fonts-dejavu-core fonts-liberation
 )

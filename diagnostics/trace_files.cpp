@@ -1,0 +1,131 @@
+#include "diagnostics/trace_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "diagnostics/trace_text.h"
+#include "platform/private_temp.h"
+
+namespace {
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool FileExists(const std::string& name) {
+    struct stat st{};
+    return !name.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool ReadOnce(const std::string& name, std::string& out) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string data;
+    char buf[65536];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        data.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (ok) out = std::move(data);
+    return ok;
+}
+
+bool WriteOnce(const std::string& name, std::string_view bytes) {
+    if (name.empty()) return false;
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) ok = false;
+    return ok && done == bytes.size();
+}
+
+// Gives the owner write access back (the read-only attribute of the design).
+void ClearReadOnly(const std::string& name) {
+    struct stat st{};
+    if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
+        ::chmod(name.c_str(), (st.st_mode & 07777) | S_IWUSR);
+}
+
+bool ReadWithRetries(const std::string& name, std::string& out) {
+    out.clear();
+    if (!FileExists(name)) return false;
+    static const int kWaits[] = {250, 500};
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0) SleepMs(kWaits[attempt - 1]);
+        if (ReadOnce(name, out)) return true;
+    }
+    out.clear();
+    return false;
+}
+
+}  // namespace
+
+bool TraceReadFile(const std::string& name, std::string& text) { return ReadWithRetries(name, text); }
+
+bool TraceReadFileRaw(const std::string& name, std::string& bytes) { return ReadWithRetries(name, bytes); }
+
+bool TraceWriteFile(const std::string& name, std::string_view bytes) {
+    // The full name is always used: cutting it would write another file.
+    if (WriteOnce(name, bytes)) return true;
+    if (name.empty()) return false;
+    SleepMs(250);
+    ClearReadOnly(name);
+    if (WriteOnce(name, bytes)) return true;
+    SleepMs(500);
+    if (WriteOnce(name, bytes)) return true;
+    SleepMs(250);
+    return WriteOnce(name, bytes);
+}
+
+bool TraceWriteTextFile(const std::string& name, std::string_view text) { return TraceWriteFile(name, text); }
+
+std::string TraceTempPath() { return PrivateTempPath(); }
+
+std::string AddTrailingBackslash(std::string_view s) {
+    std::string r(s);
+    if (r.empty() || r.back() != '/') r += '/';
+    return r;
+}
+
+std::string TraceIniLookupText(std::string_view text, std::string_view key) {
+    std::string wanted = TrimControls(key);
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(pos, end - pos);
+        const std::size_t eq = line.find('=');
+        if (eq != std::string_view::npos && eq >= 1 && AsciiSameText(TrimControls(line.substr(0, eq)), wanted))
+            return TrimControls(line.substr(eq + 1));
+        if (end >= text.size()) break;
+        pos = end + 1;
+    }
+    return {};
+}
+
+std::string TraceIniLookup(const std::string& fileName, std::string_view key) {
+    std::string text;
+    if (!TraceReadFile(fileName, text)) return {};
+    return TraceIniLookupText(text, key);
+}

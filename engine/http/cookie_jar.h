@@ -1,0 +1,18 @@
+#pragma once
+// The HTTP client's own cookie jar: one line per cookie (the complete value of
+// its Set-Cookie header), CRLF between lines, in order of arrival, at most one
+// line per cookie name. Attributes are kept but never evaluated: every cookie
+// goes to every later request of the same redirect chain.
+
+#include <string>
+#include <string_view>
+
+// Adds a Set-Cookie value: a line equal to it leaves the jar unchanged;
+// otherwise every line of the same name (the text before the first "=") goes
+// and the value becomes the last line.
+void MergeSetCookie(std::string& jar, std::string_view value);
+
+// The value of the Cookie request header: the name=value pair of every line
+// (the text before its first ";", or the whole line when it has "=" and no
+// ";"), joined with "; " in jar order.
+std::string BuildCookieHeader(std::string_view jar);

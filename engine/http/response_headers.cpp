@@ -1,0 +1,151 @@
+#include "engine/http/response_headers.h"
+
+#include <exception>
+#include <vector>
+
+#include "engine/http/cookie_jar.h"
+#include "engine/http/developer_log.h"
+#include "engine/http/idn_encoding.h"
+#include "foundation/file_paths.h"
+#include "foundation/string_case.h"
+#include "foundation/string_routines.h"
+#include "foundation/url_tools.h"
+
+namespace {
+
+// Lines ended by CR, LF or CRLF; runs of line breaks count as one, so no line
+// is empty.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = text.size();
+        if (end > start) lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && AsciiLowerCase(s.substr(0, prefix.size())) == prefix;
+}
+
+void AddReportLine(std::string& report, std::string_view line) {
+    if (!report.empty()) report += CRLF;
+    report += line;
+}
+
+// The Refresh delay counts when the digits before "url=" form a number of at
+// most 1 (no digits at all count as 0). A number too long for any integer is
+// a long delay, not 0.
+bool IsShortRefreshDelay(std::string_view beforeUrl) {
+    std::string digits = KeepDigits(beforeUrl);
+    const std::size_t firstNonZero = digits.find_first_not_of('0');
+    digits = firstNonZero == std::string::npos ? std::string() : digits.substr(firstNonZero);
+    return digits.empty() || digits == "1";
+}
+
+void WalkHeaderLines(TParsedResponseHeaders& r, std::string& location,
+                     std::string& refreshTarget, bool useWinInetCookies) {
+    for (const std::string_view line : SplitLines(r.responseHeaders)) {
+        AddReportLine(r.report, "hdr> " + std::string(line));
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos) continue;
+        const std::string name = AsciiLowerCase(line.substr(0, colon + 1));
+        const std::string_view rest = line.substr(colon + 1);
+        const std::string value = TrimText(rest);
+        if (name == "set-cookie:") {
+            if (!useWinInetCookies) MergeSetCookie(r.cookies, value);
+            r.report += CRLF;
+            r.report += "cookie> " + value;
+        } else if (name == "location:") {
+            location = value;
+        } else if (name == "content-encoding:") {
+            r.contentEncoding = value;
+        } else if (name == "refresh:") {
+            const int q = PosText("url=", rest);
+            if (q > 0 && IsShortRefreshDelay(rest.substr(0, static_cast<std::size_t>(q - 1)))) {
+                refreshTarget = StripQuotes(TrimText(rest.substr(static_cast<std::size_t>(q - 1) + 4)));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+TParsedResponseHeaders ParseResponseHeaders(std::string_view rawResponseHeaders,
+                                            std::string_view rawRequestHeaders,
+                                            std::string_view statusCodeText,
+                                            std::string_view url, std::string_view cookies,
+                                            bool useWinInetCookies) {
+    TParsedResponseHeaders r;
+    r.cookies = std::string(cookies);
+    try {
+        r.responseHeaders =
+            TrimText(TrimText(rawResponseHeaders) + std::string(CRLF) + std::string(rawRequestHeaders));
+        std::string location;
+        std::string refreshTarget;
+        WalkHeaderLines(r, location, refreshTarget, useWinInetCookies);
+
+        if (location.empty() && !refreshTarget.empty()) location = refreshTarget;
+        if (!location.empty()) {
+            const std::string target = ResolveLocation(url, location);
+            if (!target.empty() && target != url) {
+                r.relocation = target;
+                r.redirected = true;
+                AddReportLine(r.report, "Relocation: " + target);
+            }
+        }
+        r.report += CRLF;
+        r.report += "Statuscode: " + std::string(statusCodeText);
+        r.statusCode = DigitsToIntDef(KeepDigits(statusCodeText), 0);
+    } catch (const std::exception& e) {
+        DebugLogException(e, "ParseResponseHeaders");
+    }
+    return r;
+}
+
+std::string ResolveLocation(std::string_view pageUrl, std::string_view location) {
+    const RCrackUrl page = CrackUrl(pageUrl);
+    const std::string loc(location);
+    std::string absolute;
+    if (StartsWithNoCase(loc, "http://") || StartsWithNoCase(loc, "https://")) {
+        absolute = NormalizeUrl(loc);
+    } else if (loc.starts_with("//")) {
+        absolute = NormalizeUrl(page.sScheme + "://" + RemoveLeadingSlashes(loc));
+    } else if (loc.starts_with("/")) {
+        absolute = NormalizeUrl(page.sScheme + "://" + page.sHostPort + loc);
+    } else if (loc.starts_with("../")) {
+        std::string dir = page.sPath;
+        if (!dir.empty() && dir.back() != '/') {
+            const std::size_t slash = dir.rfind('/');
+            dir = slash == std::string::npos ? std::string() : dir.substr(0, slash + 1);
+        }
+        absolute = NormalizeUrl(page.sScheme + "://" + IncludeTrailingSlash(page.sHostPort) + dir + loc);
+    } else {
+        // A bare host name, as some servers send for their own home page.
+        if (AsciiLowerCase(loc) == AsciiLowerCase(page.sHost)) return {};
+        std::string dir = ExtractUrlDir(page.sPath);
+        if (!dir.empty() && dir.back() != '/') dir += '/';
+        absolute = NormalizeUrl(page.sScheme + "://" + IncludeTrailingSlash(page.sHostPort) + dir + loc);
+    }
+    return IdnEncodeUrl(absolute);
+}
+
+std::string GetHeaderValue(std::string_view headerText, std::string_view name) {
+    const std::vector<std::string_view> lines = SplitLines(headerText);
+    const std::string wanted = AsciiLowerCase(name);
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        std::string line = TrimText(*it);
+        if (StartsWithNoCase(line, "hdr>") || StartsWithNoCase(line, "cmd>")) {
+            line = TrimText(std::string_view(line).substr(4));
+        }
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        if (AsciiLowerCase(TrimText(std::string_view(line).substr(0, colon))) == wanted) {
+            return TrimText(std::string_view(line).substr(colon + 1));
+        }
+    }
+    return {};
+}

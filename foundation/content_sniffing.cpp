@@ -1,0 +1,85 @@
+#include "foundation/content_sniffing.h"
+
+#include <string>
+
+#include "foundation/file_type_sniffing.h"
+#include "foundation/text_encoding.h"
+
+namespace {
+
+// Without the bytes below 33 at both ends.
+std::string_view Trimmed(std::string_view s) {
+    std::size_t a = 0;
+    std::size_t e = s.size();
+    while (a < e && static_cast<unsigned char>(s[a]) < 33) ++a;
+    while (e > a && static_cast<unsigned char>(s[e - 1]) < 33) --e;
+    return s.substr(a, e - a);
+}
+
+// A copy without byte-order marks (StripBom), for Trimmed() to look at.
+std::string BomStripped(std::string_view s) {
+    std::string copy(s);
+    StripBom(copy);
+    return copy;
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// Contains `word` (lower case), ASCII case ignored. The words looked for are
+// ASCII, and lowering never maps other bytes onto ASCII, so this is the same
+// as searching a lower-cased copy.
+bool ContainsNoCase(std::string_view s, std::string_view word) {
+    if (word.empty()) return true;
+    const char first = word[0];
+    const char upperFirst = (first >= 'a' && first <= 'z') ? static_cast<char>(first - 32) : first;
+    for (std::size_t i = 0; i + word.size() <= s.size(); ++i) {
+        if (s[i] != first && s[i] != upperFirst) continue;
+        std::size_t k = 1;
+        while (k < word.size() && LowerAscii(s[i + k]) == word[k]) ++k;
+        if (k == word.size()) return true;
+    }
+    return false;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view word) {
+    if (s.size() < word.size()) return false;
+    for (std::size_t k = 0; k < word.size(); ++k)
+        if (LowerAscii(s[k]) != word[k]) return false;
+    return true;
+}
+
+}  // namespace
+
+bool LooksLikeHtml(std::string_view s) {
+    if (!SniffFileType(s).empty()) return false;
+    const std::string stripped = BomStripped(s);
+    const std::string_view t = Trimmed(stripped);
+    const bool marker = ContainsNoCase(t, "<!doctype") || ContainsNoCase(t, "<html") ||
+                        ContainsNoCase(t, "<head") || ContainsNoCase(t, "<body");
+    return marker && t.find('>') != std::string_view::npos;
+}
+
+bool LooksLikeJavaScript(std::string_view s) {
+    if (!SniffFileType(s).empty()) return false;
+    const std::string stripped = BomStripped(s);
+    const std::string_view t = Trimmed(stripped);
+    if (!t.empty() && t.front() == '<' && t.back() == '>') return false;
+    return t.find('{') != std::string_view::npos && t.find('}') != std::string_view::npos &&
+           ContainsNoCase(t, "function");
+}
+
+bool GetBodyTextKind(std::string_view s) {
+    if (!SniffFileType(s).empty()) return false;
+    const std::string_view t = Trimmed(s);
+    return !t.empty() && t.front() == '{' && t.back() == '}' &&
+           t.find('"') != std::string_view::npos && t.find(':') != std::string_view::npos;
+}
+
+bool LooksLikeSvg(std::string_view s) {
+    const std::string_view t = Trimmed(s);
+    const bool start =
+        StartsWithNoCase(t, "<svg") || (StartsWithNoCase(t, "<?xml") && ContainsNoCase(t, "<svg"));
+    return start && ContainsNoCase(t, "</svg");
+}
+
+bool IsWebPData(std::string_view data) { return SniffFileType(data) == ".webp"; }

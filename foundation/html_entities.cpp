@@ -1,0 +1,357 @@
+#include "foundation/html_entities.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+
+#include "foundation/crc32.h"
+#include "foundation/regex_functions.h"
+#include "foundation/string_routines.h"
+
+namespace {
+
+struct NamedEntity {
+    std::string_view name;
+    char32_t code;
+};
+
+// Sorted by name (byte order) for the binary search below.
+constexpr std::array<NamedEntity, 120> kNamedEntities = {{
+    {"AElig", 0xC6},   {"Aacute", 0xC1},  {"Acirc", 0xC2},   {"Agrave", 0xC0},
+    {"Aring", 0xC5},   {"Atilde", 0xC3},  {"Auml", 0xC4},    {"Ccedil", 0xC7},
+    {"ETH", 0xD0},     {"Eacute", 0xC9},  {"Ecirc", 0xCA},   {"Egrave", 0xC8},
+    {"Euml", 0xCB},    {"Iacute", 0xCD},  {"Icirc", 0xCE},   {"Igrave", 0xCC},
+    {"Iuml", 0xCF},    {"Ntilde", 0xD1},  {"OElig", 0x152},  {"Oacute", 0xD3},
+    {"Ocirc", 0xD4},   {"Ograve", 0xD2},  {"Oslash", 0xD8},  {"Otilde", 0xD5},
+    {"Ouml", 0xD6},    {"THORN", 0xDE},   {"Uacute", 0xDA},  {"Ucirc", 0xDB},
+    {"Ugrave", 0xD9},  {"Uuml", 0xDC},    {"Yacute", 0xDD},  {"Yuml", 0x178},
+    {"aacute", 0xE1},  {"acirc", 0xE2},   {"acute", 0xB4},   {"aelig", 0xE6},
+    {"agrave", 0xE0},  {"apos", 0x27},    {"aring", 0xE5},   {"atilde", 0xE3},
+    {"auml", 0xE4},    {"bdquo", 0x201E}, {"brvbar", 0xA6},  {"bull", 0x2022},
+    {"ccedil", 0xE7},  {"cedil", 0xB8},   {"cent", 0xA2},    {"copy", 0xA9},
+    {"curren", 0xA4},  {"deg", 0xB0},     {"divide", 0xF7},  {"eacute", 0xE9},
+    {"ecirc", 0xEA},   {"egrave", 0xE8},  {"eth", 0xF0},     {"euml", 0xEB},
+    {"euro", 0x20AC},  {"frac12", 0xBD},  {"frac14", 0xBC},  {"frac34", 0xBE},
+    {"ge", 0x2265},    {"hellip", 0x2026}, {"iacute", 0xED}, {"icirc", 0xEE},
+    {"iexcl", 0xA1},   {"igrave", 0xEC},  {"iquest", 0xBF},  {"iuml", 0xEF},
+    {"laquo", 0xAB},   {"larr", 0x2190},  {"ldquo", 0x201C},  {"le", 0x2264},
+    {"lsaquo", 0x2039}, {"lsquo", 0x2018}, {"macr", 0xAF},   {"mdash", 0x2014},
+    {"micro", 0xB5},   {"middot", 0xB7},  {"ndash", 0x2013}, {"not", 0xAC},
+    {"ntilde", 0xF1},  {"oacute", 0xF3},  {"ocirc", 0xF4},   {"oelig", 0x153},
+    {"ograve", 0xF2},  {"ordf", 0xAA},    {"ordm", 0xBA},    {"oslash", 0xF8},
+    {"otilde", 0xF5},  {"ouml", 0xF6},    {"para", 0xB6},    {"plusmn", 0xB1},
+    {"pound", 0xA3},   {"raquo", 0xBB},   {"rarr", 0x2192},  {"rdquo", 0x201D},
+    {"reg", 0xAE},     {"rsaquo", 0x203A}, {"rsquo", 0x2019}, {"sbquo", 0x201A},
+    {"sect", 0xA7},    {"shy", 0xAD},     {"starf", 0x2605}, {"sup1", 0xB9},
+    {"sup2", 0xB2},    {"sup3", 0xB3},    {"szlig", 0xDF},   {"thinsp", 0x20},
+    {"thorn", 0xFE},   {"times", 0xD7},   {"trade", 0x2122}, {"uacute", 0xFA},
+    {"uarr", 0x2191},  {"ucirc", 0xFB},   {"ugrave", 0xF9},  {"uml", 0xA8},
+    {"uuml", 0xFC},    {"yacute", 0xFD},  {"yen", 0xA5},     {"yuml", 0xFF},
+}};
+
+constexpr bool IsSortedByName() {
+    for (std::size_t i = 1; i < kNamedEntities.size(); ++i)
+        if (!(kNamedEntities[i - 1].name < kNamedEntities[i].name)) return false;
+    return true;
+}
+static_assert(IsSortedByName(), "entity table must stay sorted");
+
+constexpr std::size_t kLongestName = 6;
+
+// Windows-1252 meaning of the numeric values 130..159 (0 = not mapped).
+constexpr std::array<char16_t, 30> kCp1252From130 = {
+    0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,  // 130-137
+    0x0160, 0x2039, 0x0152, 0,      0,      0,      0,      0x2018,  // 138-145
+    0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122,  // 146-153
+    0x0161, 0x203A, 0x0153, 0,      0,      0x0178,                  // 154-159
+};
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The name between "&" at `amp` and the next ";" when it is short enough to
+// be a table name; empty otherwise.
+std::string_view NameAt(std::string_view s, std::size_t amp) {
+    const std::size_t from = amp + 1;
+    const std::size_t limit = std::min(s.size(), from + kLongestName + 1);
+    for (std::size_t j = from; j < limit; ++j) {
+        if (s[j] == ';') return s.substr(from, j - from);
+    }
+    return {};
+}
+
+const NamedEntity* FindNamed(std::string_view name) {
+    if (name.empty()) return nullptr;
+    const auto it = std::lower_bound(
+        kNamedEntities.begin(), kNamedEntities.end(), name,
+        [](const NamedEntity& e, std::string_view n) { return e.name < n; });
+    if (it == kNamedEntities.end() || it->name != name) return nullptr;
+    return &*it;
+}
+
+// Hexadecimal digits to their value; the digits are checked beforehand, the
+// guard only keeps a conversion error from ever leaving the decoder.
+std::int64_t HexValue(std::string_view digits) {
+    if (digits.empty()) return 0;
+    try {
+        return HexStrToInt(digits);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+// Reads a numeric reference "&#..." whose "&" is at `amp`. Returns the value
+// (-1 when invalid) and sets `last` to the index of the last byte read.
+std::int64_t ReadNumericReference(std::string_view s, std::size_t amp, std::size_t& last) {
+    std::size_t j = amp + 2;
+    const bool hex = s[j] == 'x' || s[j] == 'X';
+    if (hex) ++j;
+    const std::size_t maxBytes = hex ? 6 : 7;
+    const std::size_t digitsFrom = j;
+    std::size_t digitsEnd = j;
+    bool ended = false;
+    for (std::size_t k = 0; k < maxBytes && j < s.size(); ++k, ++j) {
+        const char c = s[j];
+        if (c == ';') {
+            ended = true;
+            break;
+        }
+        if (hex ? !IsHexDigit(c) : !IsDigit(c)) return -1;
+        digitsEnd = j + 1;
+    }
+    last = ended ? j : digitsEnd - 1;
+    if (!ended && digitsEnd == digitsFrom) return -1;  // nothing read at all
+    const std::string_view digits = s.substr(digitsFrom, digitsEnd - digitsFrom);
+    if (hex) return HexValue(digits);
+    std::int64_t v = 0;
+    for (char c : digits) v = v * 10 + (c - '0');  // at most 7 digits
+    return v;
+}
+
+// Appends the character of a numeric reference; false when it is not decoded.
+bool AppendNumeric(std::string& out, std::int64_t v) {
+    if (v < 32 || v == 34 || v == 38 || v == 60 || v == 62) return false;
+    // Not a Unicode scalar value: leave the reference as it was written.
+    if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+    if (v == 160) {
+        out += ' ';
+    } else if (v >= 130 && v <= 159 && kCp1252From130[static_cast<std::size_t>(v - 130)] != 0) {
+        AppendUtf8(out, kCp1252From130[static_cast<std::size_t>(v - 130)]);
+    } else if (v == 65279) {
+        // The byte-order mark produces nothing.
+    } else {
+        AppendUtf8(out, static_cast<char32_t>(v));
+    }
+    return true;
+}
+
+bool StartsWithNoCase(std::string_view s, std::size_t at, std::string_view lowerWord) {
+    if (s.size() - at < lowerWord.size()) return false;
+    for (std::size_t k = 0; k < lowerWord.size(); ++k) {
+        char c = s[at + k];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        if (c != lowerWord[k]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string DecodeHtmlEntities(std::string_view s, bool spaceEntities, bool numericEntities) {
+    std::size_t amp = s.find('&');
+    if (amp == std::string_view::npos) return std::string(s);
+
+    std::string out;
+    out.reserve(s.size());
+    std::size_t pos = 0;  // first byte not yet copied
+    const std::size_t n = s.size();
+    while (amp != std::string_view::npos) {
+        out.append(s.data() + pos, amp - pos);
+        pos = amp + 1;  // default: the "&" is copied and scanning goes on
+
+        const std::string_view name = NameAt(s, amp);
+        if (const NamedEntity* e = FindNamed(name)) {
+            AppendUtf8(out, e->code);
+            pos = amp + name.size() + 2;
+        } else if (spaceEntities && (name == "nbsp" || name == "ensp" || name == "emsp")) {
+            out += ' ';
+            pos = amp + name.size() + 2;
+        } else if (numericEntities && amp + 1 < n && s[amp + 1] == '#' && n - amp >= 9) {
+            std::size_t last = amp;
+            const std::int64_t v = ReadNumericReference(s, amp, last);
+            if (v >= 0 && AppendNumeric(out, v))
+                pos = last + 1;
+            else
+                out += '&';
+        } else {
+            out += '&';
+        }
+        const void* next = pos < n ? std::memchr(s.data() + pos, '&', n - pos) : nullptr;
+        amp = next ? static_cast<std::size_t>(static_cast<const char*>(next) - s.data())
+                   : std::string_view::npos;
+    }
+    out.append(s.data() + pos, n - pos);
+    return out;
+}
+
+std::string DecodeBasicEntities(std::string_view s) {
+    std::size_t amp = s.find('&');
+    if (amp == std::string_view::npos) return std::string(s);
+
+    std::string out;
+    out.reserve(s.size());
+    std::size_t pos = 0;
+    const std::size_t n = s.size();
+    while (amp != std::string_view::npos) {
+        out.append(s.data() + pos, amp - pos);
+        pos = amp + 1;
+        if (StartsWithNoCase(s, amp, "&lt;")) {
+            out += '<';
+            pos = amp + 4;
+        } else if (StartsWithNoCase(s, amp, "&gt;")) {
+            out += '>';
+            pos = amp + 4;
+        } else if (StartsWithNoCase(s, amp, "&amp;")) {
+            out += '&';
+            pos = amp + 5;
+        } else if (StartsWithNoCase(s, amp, "&quot;")) {
+            out += '"';
+            pos = amp + 6;
+        } else if (amp + 1 < n && s[amp + 1] == '#') {
+            // Up to five digits, ended by ";" or by the fifth digit.
+            int v = 0;
+            std::size_t j = amp + 2;
+            std::size_t digits = 0;
+            bool valid = false;
+            while (j < n) {
+                const char c = s[j];
+                if (c == ';') {
+                    valid = true;
+                    ++j;
+                    break;
+                }
+                if (!IsDigit(c)) break;
+                v = v * 10 + (c - '0');
+                ++j;
+                if (++digits == 5) {
+                    valid = true;
+                    break;
+                }
+            }
+            if (valid && (v == 60 || v == 62 || v == 38 || v == 34)) {
+                out += static_cast<char>(v);
+                pos = j;
+            } else {
+                out += '&';
+            }
+        } else {
+            out += '&';
+        }
+        const void* next = pos < n ? std::memchr(s.data() + pos, '&', n - pos) : nullptr;
+        amp = next ? static_cast<std::size_t>(static_cast<const char*>(next) - s.data())
+                   : std::string_view::npos;
+    }
+    out.append(s.data() + pos, n - pos);
+    return out;
+}
+
+std::string EncodeHtmlEntities(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + s.size() / 8);
+    for (char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string NormalizeNumericEntities(std::string_view s) {
+    if (s.find("&#") == std::string_view::npos) return std::string(s);
+
+    std::string out;
+    out.reserve(s.size());
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    while (i + 2 < n) {
+        if (s[i] != '&' || s[i + 1] != '#') {
+            out += s[i++];
+            continue;
+        }
+        std::size_t j = i + 2;
+        const bool hex = s[j] == 'x' || s[j] == 'X';
+        if (hex) ++j;
+        const std::size_t from = j;
+        while (j < n && (hex ? IsHexDigit(s[j]) : IsDigit(s[j]))) ++j;
+        std::string_view digits = s.substr(from, j - from);
+        if (j < n && s[j] == ';' && !digits.empty()) {
+            // Leading zeros carry no value; what is left decides the size.
+            const std::size_t nonZero = digits.find_first_not_of('0');
+            const std::string_view significant =
+                nonZero == std::string_view::npos ? std::string_view() : digits.substr(nonZero);
+            if (significant.size() > (hex ? 7u : 9u)) {
+                // Too large for any character: written back as it stood.
+                out.append(s.substr(i, j + 1 - i));
+            } else {
+                std::int64_t v = 0;
+                if (hex) {
+                    v = HexValue(significant);
+                } else {
+                    for (char c : significant) v = v * 10 + (c - '0');
+                }
+                if (v >= 0 && v <= 128) {
+                    out += static_cast<char>(v);
+                } else if (v > 128) {
+                    out += "&#";
+                    out += std::to_string(v);
+                    out += ';';
+                }
+            }
+            i = j + 1;
+        } else {
+            // "&#", the digits and the byte behind them are dropped.
+            i = std::min(n, j + 1);
+        }
+    }
+    if (i < n) out.append(s.substr(i));
+    return out;
+}
+
+std::string HtmlEscapeAndLinkify(std::string_view s) {
+    static constexpr std::string_view kLt = "\x07KlammerAuf\x07";
+    static constexpr std::string_view kGt = "\x07KlammerZu\x07";
+    static constexpr std::string_view kUrlPattern =
+        "\\b(?:(?:(?:https?|ftp|ftps|file)://|www\\.|ftp\\.)|www\\.|ftp\\.)"
+        "[-A-Z0-9+&@#/%=~_|$?!:,;.]*[-A-Z0-9+&@#/%=~_|$]";
+    std::string t = StrReplaceAll(s, "&lt;", kLt, true);
+    t = StrReplaceAll(t, "&gt;", kGt, true);
+    t = RegexReplace(t, kUrlPattern, "<a href=\"$0\">$0</a>", false);
+    t = StrReplaceAll(t, kLt, "&lt;", false);
+    return StrReplaceAll(t, kGt, "&gt;", false);
+}

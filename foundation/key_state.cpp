@@ -1,0 +1,21 @@
+#include "foundation/key_state.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QThread>
+
+namespace {
+
+// The modifiers that the window system reports as held right now; none when
+// there is no GUI application or the caller is not on its thread.
+Qt::KeyboardModifiers HeldModifiers() {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app || QThread::currentThread() != app->thread()) return Qt::NoModifier;
+    return QGuiApplication::queryKeyboardModifiers();
+}
+
+}  // namespace
+
+bool IsShiftDown() { return HeldModifiers().testFlag(Qt::ShiftModifier); }
+bool IsCtrlDown() { return HeldModifiers().testFlag(Qt::ControlModifier); }
+bool IsAltDown() { return HeldModifiers().testFlag(Qt::AltModifier); }

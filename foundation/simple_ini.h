@@ -1,0 +1,54 @@
+#pragma once
+// The key=value job file: the exchange format between the main program and
+// the browser helper program. UTF-8 without byte-order mark, CR LF lines,
+// keys compared without regard to ASCII case, values escaped.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Value escaping shared by both ini formats: "\" -> "\92", LF -> "\10",
+// CR -> "\13"; unescaping undoes exactly that.
+std::string IniEscape(std::string_view value);
+std::string IniUnescape(std::string_view value);
+// Optional blanks, optional sign, decimal digits, nothing after; within the
+// signed 32-bit range. False (value untouched) otherwise.
+bool ParseInt32(std::string_view s, std::int32_t& value);
+
+class TMySimpleIni {
+public:
+    // An empty section name means no header line.
+    explicit TMySimpleIni(std::string sectionName = {});
+
+    // Reads the file (LoadTextFile) and always replaces the lines with what
+    // was read: a failed read leaves the store empty.
+    bool LoadFromFile(const std::string& fileName);
+    // Splits at CR LF, LF or CR; drops bytes below 33 at every line's start.
+    void SetText(std::string_view text);
+
+    // The first matching line's value, unescaped and trimmed; def unchanged
+    // when no line matches.
+    std::string ReadString(std::string_view key, std::string_view def) const;
+    std::int32_t ReadInteger(std::string_view key, std::int32_t def) const;
+    // Replaces the first matching line (key spelled as given now), else appends.
+    void WriteString(std::string_view key, std::string_view value);
+
+    // Every line followed by CR LF, with "[section]" in front when a section
+    // name is set and the text does not already hold it.
+    std::string GetText() const;
+    // SaveTextFile of GetText, without byte-order mark.
+    bool SaveToFile(const std::string& fileName) const;
+
+    const std::vector<std::string>& Lines() const { return lines_; }
+
+private:
+    int FindKeyLine(std::string_view key) const;
+
+    std::string sectionName_;
+    std::vector<std::string> lines_;
+};
+
+// One-shot read: the default when the file or the key is missing.
+std::string SimpleIniReadString(const std::string& fileName, std::string_view key,
+                                std::string_view def);

@@ -1,0 +1,42 @@
+#include "platform/answer_hook.h"
+
+#include <cstdio>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+std::mutex& HookMutex() {
+    static std::mutex m;
+    return m;
+}
+
+TAnswerHook& CurrentHook() {
+    static TAnswerHook hook;
+    return hook;
+}
+
+// Until the message boxes exist: the text goes to stderr and every question
+// is answered No, so nothing is ever repeated or destroyed on a guess.
+int DefaultAnswer(const TMessageRequest& request) {
+    std::fprintf(stderr, "%s%s%s\n", request.caption.c_str(),
+                 request.caption.empty() ? "" : ": ", request.text.c_str());
+    return request.kind == TMessageKind::Info ? IDOK : IDNO;
+}
+
+}  // namespace
+
+TAnswerHook SetAnswerHook(TAnswerHook hook) {
+    std::lock_guard<std::mutex> guard(HookMutex());
+    return std::exchange(CurrentHook(), std::move(hook));
+}
+
+int AskAnswerHook(const TMessageRequest& request) {
+    TAnswerHook hook;
+    {
+        std::lock_guard<std::mutex> guard(HookMutex());
+        hook = CurrentHook();
+    }
+    // Called without the mutex: a hook may show a box or set another hook.
+    return hook ? hook(request) : DefaultAnswer(request);
+}

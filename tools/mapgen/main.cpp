@@ -1,0 +1,184 @@
+// bv_mapgen: the build step that gives a program its address map.
+//
+//   bv_mapgen make <program> <block file> <source root> <build root> <password file> [<map text file>]
+//       reads the program's symbols and DWARF line tables and writes the
+//       block to append (marker, length, zlib-compressed map text).
+//   bv_mapgen append <program> <block file>
+//       appends the block to the (stripped) program.
+
+#include <cxxabi.h>
+#include <elf.h>
+#include <elfutils/libdw.h>
+#include <fcntl.h>
+#include <gelf.h>
+#include <libelf.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "diagnostics/map_file.h"
+#include "map_builder.h"
+
+namespace {
+
+std::string Demangle(const char* name) {
+    int status = 0;
+    char* out = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    if (status != 0 || !out) return name;
+    std::string r(out);
+    std::free(out);
+    return r;
+}
+
+bool ReadRows(Dwarf* dwarf, std::vector<TLineRow>& rows) {
+    Dwarf_Off offset = 0, next = 0;
+    std::size_t headerSize = 0;
+    while (dwarf_nextcu(dwarf, offset, &next, &headerSize, nullptr, nullptr, nullptr) == 0) {
+        Dwarf_Die cu;
+        if (dwarf_offdie(dwarf, offset + headerSize, &cu)) {
+            Dwarf_Lines* lines = nullptr;
+            std::size_t count = 0;
+            if (dwarf_getsrclines(&cu, &lines, &count) == 0) {
+                bool startNext = true;
+                for (std::size_t i = 0; i < count; ++i) {
+                    Dwarf_Line* line = dwarf_onesrcline(lines, i);
+                    TLineRow row;
+                    Dwarf_Addr addr = 0;
+                    int lineNo = 0;
+                    bool end = false;
+                    dwarf_lineaddr(line, &addr);
+                    dwarf_lineno(line, &lineNo);
+                    dwarf_lineendsequence(line, &end);
+                    const char* file = dwarf_linesrc(line, nullptr, nullptr);
+                    row.address = addr;
+                    row.line = lineNo;
+                    row.endSequence = end;
+                    row.sequenceStart = startNext && !end;
+                    row.file = file ? file : "";
+                    startNext = end;
+                    rows.push_back(std::move(row));
+                }
+            }
+        }
+        offset = next;
+    }
+    return !rows.empty();
+}
+
+void ReadSymbols(Elf* elf, std::vector<TFunctionSymbol>& symbols) {
+    Elf_Scn* scn = nullptr;
+    while ((scn = elf_nextscn(elf, scn)) != nullptr) {
+        GElf_Shdr shdr;
+        if (!gelf_getshdr(scn, &shdr) || shdr.sh_type != SHT_SYMTAB) continue;
+        Elf_Data* data = elf_getdata(scn, nullptr);
+        if (!data || shdr.sh_entsize == 0) continue;
+        const std::size_t n = shdr.sh_size / shdr.sh_entsize;
+        for (std::size_t i = 0; i < n; ++i) {
+            GElf_Sym sym;
+            if (!gelf_getsym(data, static_cast<int>(i), &sym)) continue;
+            if (GELF_ST_TYPE(sym.st_info) != STT_FUNC || sym.st_shndx == SHN_UNDEF || sym.st_value == 0) continue;
+            const char* name = elf_strptr(elf, shdr.sh_link, sym.st_name);
+            if (!name || !*name) continue;
+            symbols.push_back({sym.st_value, Demangle(name)});
+        }
+    }
+}
+
+bool ReadText(const std::string& file, std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+bool WriteBytes(const std::string& file, const std::string& bytes, bool append) {
+    std::ofstream out(file, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+int Make(int argc, char** argv) {
+    if (argc < 7) return 2;
+    const std::string program = argv[2], blockFile = argv[3];
+    const std::string sourceRoot = NormalisePath(argv[4]), buildRoot = NormalisePath(argv[5]);
+    std::string password;
+    if (!ReadText(argv[6], password)) {
+        std::cerr << "bv_mapgen: cannot read the password file\n";
+        return 1;
+    }
+    while (!password.empty() && (password.back() == '\n' || password.back() == '\r')) password.pop_back();
+    if (password.empty()) {
+        std::cerr << "bv_mapgen: empty password\n";
+        return 1;
+    }
+
+    elf_version(EV_CURRENT);
+    const int fd = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        std::cerr << "bv_mapgen: cannot open " << program << "\n";
+        return 1;
+    }
+    Elf* elf = elf_begin(fd, ELF_C_READ_MMAP, nullptr);
+    std::vector<TLineRow> rows;
+    std::vector<TFunctionSymbol> symbols;
+    if (elf) {
+        ReadSymbols(elf, symbols);
+        if (Dwarf* dwarf = dwarf_begin_elf(elf, DWARF_C_READ, nullptr)) {
+            ReadRows(dwarf, rows);
+            dwarf_end(dwarf);
+        }
+        elf_end(elf);
+    }
+    ::close(fd);
+
+    TMapStats stats;
+    const std::string text = BuildMapText(std::move(rows), symbols, sourceRoot, buildRoot, password, stats);
+    if (text.empty()) {
+        // Without debug information there is nothing to map: append nothing.
+        std::cerr << "bv_mapgen: no line information in " << program << "\n";
+        return WriteBytes(blockFile, "", false) ? 0 : 1;
+    }
+    if (stats.units >= 9999) std::cerr << "bv_mapgen: warning: " << stats.units << " units\n";
+    if (argc > 7) WriteBytes(argv[7], text, false);
+
+    uLongf size = compressBound(static_cast<uLong>(text.size()));
+    std::string compressed(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(compressed.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+                  static_cast<uLong>(text.size()), 9) != Z_OK) {
+        std::cerr << "bv_mapgen: compression failed\n";
+        return 1;
+    }
+    compressed.resize(size);
+    const std::string block = BuildEmbeddedMapBlock(compressed, text.size());
+    if (!WriteBytes(blockFile, block, false)) return 1;
+    std::cout << "bv_mapgen: " << stats.units << " units, " << stats.procs << " procedures, " << stats.lineRecords
+              << " line records, map " << text.size() << " bytes, appended " << block.size() << " bytes\n";
+    return 0;
+}
+
+int Append(int argc, char** argv) {
+    if (argc < 4) return 2;
+    std::string block;
+    if (!ReadText(argv[3], block)) return 1;
+    return WriteBytes(argv[2], block, true) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    int rc = 2;
+    if (mode == "make") rc = Make(argc, argv);
+    else if (mode == "append") rc = Append(argc, argv);
+    if (rc == 2) std::cerr << "usage: bv_mapgen make|append ...\n";
+    return rc;
+}
