@@ -3,20 +3,12 @@
 #include <string>
 
 #include "foundation/file_type_sniffing.h"
+#include "foundation/string_routines.h"
 #include "foundation/text_encoding.h"
 
 namespace {
 
-// Without the bytes below 33 at both ends.
-std::string_view Trimmed(std::string_view s) {
-    std::size_t a = 0;
-    std::size_t e = s.size();
-    while (a < e && static_cast<unsigned char>(s[a]) < 33) ++a;
-    while (e > a && static_cast<unsigned char>(s[e - 1]) < 33) --e;
-    return s.substr(a, e - a);
-}
-
-// A copy without byte-order marks (StripBom), for Trimmed() to look at.
+// A copy without byte-order marks (StripBom), for TrimView() to look at.
 std::string BomStripped(std::string_view s) {
     std::string copy(s);
     StripBom(copy);
@@ -53,7 +45,7 @@ bool StartsWithNoCase(std::string_view s, std::string_view word) {
 bool LooksLikeHtml(std::string_view s) {
     if (!SniffFileType(s).empty()) return false;
     const std::string stripped = BomStripped(s);
-    const std::string_view t = Trimmed(stripped);
+    const std::string_view t = TrimView(stripped);
     const bool marker = ContainsNoCase(t, "<!doctype") || ContainsNoCase(t, "<html") ||
                         ContainsNoCase(t, "<head") || ContainsNoCase(t, "<body");
     return marker && t.find('>') != std::string_view::npos;
@@ -62,7 +54,7 @@ bool LooksLikeHtml(std::string_view s) {
 bool LooksLikeJavaScript(std::string_view s) {
     if (!SniffFileType(s).empty()) return false;
     const std::string stripped = BomStripped(s);
-    const std::string_view t = Trimmed(stripped);
+    const std::string_view t = TrimView(stripped);
     if (!t.empty() && t.front() == '<' && t.back() == '>') return false;
     return t.find('{') != std::string_view::npos && t.find('}') != std::string_view::npos &&
            ContainsNoCase(t, "function");
@@ -70,13 +62,13 @@ bool LooksLikeJavaScript(std::string_view s) {
 
 bool GetBodyTextKind(std::string_view s) {
     if (!SniffFileType(s).empty()) return false;
-    const std::string_view t = Trimmed(s);
+    const std::string_view t = TrimView(s);
     return !t.empty() && t.front() == '{' && t.back() == '}' &&
            t.find('"') != std::string_view::npos && t.find(':') != std::string_view::npos;
 }
 
 bool LooksLikeSvg(std::string_view s) {
-    const std::string_view t = Trimmed(s);
+    const std::string_view t = TrimView(s);
     const bool start =
         StartsWithNoCase(t, "<svg") || (StartsWithNoCase(t, "<?xml") && ContainsNoCase(t, "<svg"));
     return start && ContainsNoCase(t, "</svg");

@@ -46,16 +46,8 @@ std::string DecodeCheckedValue(std::string_view tagged) {
     return AnyTextToUtf8(DecodeCrcBase64(tagged));
 }
 
-std::int32_t SmallTextHash(std::string_view s) {
-    std::int32_t h = 5381;
-    for (unsigned char b : s) {
-        h = h * 6 + b;
-        if (h > 999999) h = h % 5381 + 7;
-    }
-    while (h > 9999) h = h % 5381 + 7;
-    while (h < 1000) h *= 2;
-    return h;
-}
+// The same four-digit hash as the report tokens use.
+std::int32_t SmallTextHash(std::string_view s) { return std::stoi(TextHash4(s)); }
 
 std::string SmallTextHashStr(std::string_view s) {
     return std::to_string(SmallTextHash(s));

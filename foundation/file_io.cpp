@@ -11,6 +11,8 @@
 #include <thread>
 #include <utility>
 
+#include "foundation/string_routines.h"
+
 #include <QString>
 
 #include "foundation/critical_section.h"
@@ -117,18 +119,6 @@ void ClearReadOnly(const std::string& name) {
         ::chmod(name.c_str(), (st.st_mode & 07777) | S_IWUSR);
 }
 
-void SplitLines(std::string_view text, std::vector<std::string>& lines) {
-    lines.clear();
-    std::size_t start = 0;
-    const std::size_t n = text.size();
-    while (start < n) {
-        std::size_t end = start;
-        while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
-        lines.emplace_back(text.substr(start, end - start));
-        if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ++end;
-        start = end + 1;
-    }
-}
 
 }  // namespace
 
@@ -215,7 +205,7 @@ bool LoadTextFileTo(std::string& text, const std::string& name) { return LoadTex
 void LoadTextFileToStrings(const std::string& name, std::vector<std::string>& lines) {
     std::string text;
     LoadTextFile(name, text);
-    SplitLines(text, lines);
+    lines = SplitTextLines(text);
 }
 
 bool AppendTextLine(const std::string& name, std::string_view text) {

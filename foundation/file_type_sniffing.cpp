@@ -1,18 +1,11 @@
 #include "foundation/file_type_sniffing.h"
+#include "foundation/string_routines.h"
 
 #include <QBuffer>
 #include <QFileDevice>
 #include <QIODevice>
 
 namespace {
-
-std::string_view Trimmed(std::string_view s) {
-    std::size_t a = 0;
-    std::size_t e = s.size();
-    while (a < e && static_cast<unsigned char>(s[a]) < 33) ++a;
-    while (e > a && static_cast<unsigned char>(s[e - 1]) < 33) --e;
-    return s.substr(a, e - a);
-}
 
 bool Contains(std::string_view s, std::string_view part) {
     return s.find(part) != std::string_view::npos;
@@ -21,10 +14,10 @@ bool Contains(std::string_view s, std::string_view part) {
 }  // namespace
 
 std::string SniffFileType(std::string_view data) {
-    std::string head(Trimmed(data).substr(0, 20));
+    std::string head(TrimView(data).substr(0, 20));
     for (char& c : head)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    const std::string_view s = Trimmed(head);
+    const std::string_view s = TrimView(head);
     if (s.empty()) return {};
 
     using namespace std::string_view_literals;

@@ -1,4 +1,5 @@
 #include "foundation/ini_file.h"
+#include "foundation/string_routines.h"
 
 #include <algorithm>
 #include <utility>
@@ -21,11 +22,6 @@ bool SameAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string_view TrimView(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) < 33) s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) < 33) s.remove_suffix(1);
-    return s;
-}
 
 // A header is a line that, trimmed, starts with "["; its name runs from the
 // second to the next-to-last character (the "]" is not checked).
@@ -49,18 +45,6 @@ bool LineKeyIs(std::string_view line, std::string_view key) {
     return SameAsciiCase(line.substr(0, eq), key);
 }
 
-void SplitLines(std::string_view text, std::vector<std::string>& lines) {
-    lines.clear();
-    std::size_t start = 0;
-    const std::size_t n = text.size();
-    while (start < n) {
-        std::size_t end = start;
-        while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
-        lines.emplace_back(text.substr(start, end - start));
-        if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ++end;
-        start = end + 1;
-    }
-}
 
 }  // namespace
 
@@ -88,7 +72,7 @@ bool TMyIniFile::LoadFromFile(const std::string& fileName) {
     // AnyTextToUtf8 drops a UTF-8 byte-order mark itself and needs a UTF-16
     // mark to decode UTF-16, so the mark is not stripped beforehand.
     if (raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);
-    SplitLines(AnyTextToUtf8(std::move(raw)), lines_);
+    lines_ = SplitTextLines(AnyTextToUtf8(std::move(raw)));
     savedText_ = GetText();
     if (fileName == fileName_) loadFailed_ = false;
     return true;

@@ -18,13 +18,6 @@ int ToPos(std::size_t found) {
     return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
 }
 
-std::string_view TrimView(std::string_view s) {
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && IsBelow33(s[b])) ++b;
-    while (e > b && IsBelow33(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -43,6 +36,28 @@ std::string RemoveIf(std::string_view s, Pred pred) {
 }
 
 }  // namespace
+
+std::string_view TrimView(std::string_view s) {
+    std::size_t b = 0;
+    std::size_t e = s.size();
+    while (b < e && IsBelow33(s[b])) ++b;
+    while (e > b && IsBelow33(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+std::vector<std::string> SplitTextLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    const std::size_t n = text.size();
+    while (start < n) {
+        std::size_t end = start;
+        while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
+        lines.emplace_back(text.substr(start, end - start));
+        if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ++end;
+        start = end + 1;
+    }
+    return lines;
+}
 
 std::string StrReplaceAllCore(std::string_view s, std::string_view oldText,
                               std::string_view newText, bool ignoreCase) {
@@ -303,8 +318,20 @@ int LastPos(std::string_view sub, std::string_view s) {
 }
 
 int PosText(std::string_view sub, std::string_view s) {
-    if (sub.empty()) return 0;
-    return ToPos(std::string_view(AsciiLowerCase(s)).find(AsciiLowerCase(sub)));
+    if (sub.empty() || sub.size() > s.size()) return 0;
+    // Runs over whole response bodies: compare in place instead of lowering copies.
+    auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
+    const unsigned char first = static_cast<unsigned char>(lower(static_cast<unsigned char>(sub[0])));
+    const std::size_t last = s.size() - sub.size();
+    for (std::size_t i = 0; i <= last; ++i) {
+        if (lower(static_cast<unsigned char>(s[i])) != first) continue;
+        std::size_t k = 1;
+        while (k < sub.size() && lower(static_cast<unsigned char>(s[i + k])) ==
+                                     lower(static_cast<unsigned char>(sub[k])))
+            ++k;
+        if (k == sub.size()) return static_cast<int>(i) + 1;
+    }
+    return 0;
 }
 
 bool ContainsText(std::string_view s, std::string_view sub) { return PosText(sub, s) > 0; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr std::string_view CRLF = "\r\n";
 
@@ -27,6 +28,11 @@ std::string RemoveWhitespace(std::string_view s);
 std::string CollapseSpaces(std::string_view s);
 std::string CollapseWhitespace(std::string_view s);
 std::string TrimText(std::string_view s);
+// TrimText without the copy: a view into s.
+std::string_view TrimView(std::string_view s);
+// The lines of a text; CR LF, CR and LF each end a line, and a break at the
+// very end starts no further line.
+std::vector<std::string> SplitTextLines(std::string_view text);
 std::string LineBreaksToCrLf(std::string_view s);
 std::string CrLfToCr(std::string_view s);
 std::string StripQuotes(std::string_view s);

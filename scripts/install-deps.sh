@@ -11,6 +11,7 @@ packages=(
   libbrotli-dev libpcre2-dev libunwind-dev libdw-dev
   libx11-dev libxtst-dev xvfb xauth
   chromium fonts-dejavu-core fonts-liberation
+  libgumbo-dev
 )
 
 missing=()

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "body_fixtures.h"
 #include "engine/http/brotli_body.h"
@@ -113,6 +115,27 @@ TEST(BrotliTest, HugeBodyDoesNotOverflowTheFirstGuess) {
     // 20 times 120 MB does not fit in 32 bits.
     const std::string garbage(120u * 1000 * 1000, '\x7F');
     EXPECT_EQ(DecompressBrotli(garbage), "");
+}
+
+TEST(BrotliTest, SixThreadsDecodeAtOnce) {
+    // Up to six checks run at once, each decoding its own body.
+    const std::string packed = Brotli(kPage);
+    const std::string zeros(2 * 1000 * 1000, '\0');
+    const std::string packedZeros = Brotli(zeros);
+    std::vector<int> ok(6, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            bool good = true;
+            for (int i = 0; i < 20; ++i) {
+                good = good && (t % 2 == 0 ? DecompressBrotli(packed) == kPage
+                                           : DecompressBrotli(packedZeros) == zeros);
+            }
+            ok[static_cast<std::size_t>(t)] = good ? 1 : 0;
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(ok, std::vector<int>(6, 1));
 }
 
 TEST(ZtoolLibraryTest, ReportsTheSizeNeededAndTellsCorruptData) {

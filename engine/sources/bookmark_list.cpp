@@ -1,0 +1,94 @@
+#include "engine/sources/bookmark_list.h"
+
+#include <algorithm>
+
+#include "engine/engine_state.h"
+#include "foundation/crc32.h"
+#include "foundation/file_paths.h"
+#include "foundation/string_case.h"
+
+std::int32_t UrlHash(std::string_view url) {
+    return static_cast<std::int32_t>(Crc32OfText(LowerCaseUtf8(IncludeTrailingSlash(url))));
+}
+
+void TBookmark::SetMarked(bool marked) {
+    marked_ = marked;
+    if (marked && owner_ != nullptr) owner_->NoteMarkedRow(gridRow_);
+}
+
+void TBookmark::SetUrl(std::string_view url) {
+    if (url == url_) return;
+    const std::int32_t oldHash = urlHash_;
+    url_ = std::string(url);
+    urlHash_ = ::UrlHash(url_);
+    if (owner_ != nullptr) owner_->HashChanged(oldHash, urlHash_);
+}
+
+TBookmarkList::~TBookmarkList() {
+    while (!items_.empty()) items_.pop_back();
+}
+
+TBookmark* TBookmarkList::Item(int index) const {
+    if (index < 0 || index >= Count()) return nullptr;
+    return items_[static_cast<std::size_t>(index)].get();
+}
+
+TBookmark* TBookmarkList::Add() {
+    auto bookmark = std::make_unique<TBookmark>();
+    bookmark->owner_ = this;
+    ++hashCounts_[bookmark->urlHash_];
+    items_.push_back(std::move(bookmark));
+    return items_.back().get();
+}
+
+bool TBookmarkList::ContainsHash(std::int32_t hash) const {
+    return hashCounts_.find(hash) != hashCounts_.end();
+}
+
+void TBookmarkList::HashChanged(std::int32_t oldHash, std::int32_t newHash) {
+    const auto old = hashCounts_.find(oldHash);
+    if (old != hashCounts_.end() && --old->second <= 0) hashCounts_.erase(old);
+    ++hashCounts_[newHash];
+}
+
+void TBookmarkList::Sort(const TBookmarkCompare& compare) {
+    std::sort(items_.begin(), items_.end(),
+              [&compare](const std::unique_ptr<TBookmark>& a, const std::unique_ptr<TBookmark>& b) {
+                  return compare(*a, *b) < 0;
+              });
+}
+
+void TBookmarkList::RaiseLowestMarkedRow(int row) {
+    if (row > lowestMarkedRow_) lowestMarkedRow_ = row;
+}
+
+void TBookmarkList::NoteMarkedRow(int row) {
+    // A bookmark whose row is unknown may be anywhere.
+    const int at = row < 0 ? 0 : row;
+    if (at < lowestMarkedRow_) lowestMarkedRow_ = at;
+}
+
+TBookmarkList* BookmarkList() { return Engine().BookmarkList.get(); }
+
+void CreateBookmarkList() { Engine().BookmarkList = std::make_unique<TBookmarkList>(); }
+
+void FreeBookmarkList() { Engine().BookmarkList.reset(); }
+
+TBookmark* NewBookmark() {
+    if (!Engine().BookmarkList) CreateBookmarkList();
+    return Engine().BookmarkList->Add();
+}
+
+bool IsKnownUrl(std::string_view url) {
+    const TBookmarkList* list = BookmarkList();
+    return list != nullptr && list->ContainsHash(UrlHash(url));
+}
+
+bool ContainsBookmarkUrl(std::string_view url) {
+    const TBookmarkList* list = BookmarkList();
+    if (list == nullptr) return false;
+    const std::string wanted = LowerCaseUtf8(url);
+    for (int i = 0; i < list->Count(); ++i)
+        if (LowerCaseUtf8(list->Item(i)->Url()) == wanted) return true;
+    return false;
+}

@@ -1,0 +1,79 @@
+#include "engine/sources/exclusion_list.h"
+
+#include "engine/engine_state.h"
+#include "foundation/file_io.h"
+#include "foundation/string_case.h"
+#include "foundation/string_routines.h"
+
+namespace {
+
+constexpr int kMaxExclusionLines = 1000;
+
+}  // namespace
+
+void TExclusionList::Count(const std::string& line, int delta) {
+    const std::string key = LowerCaseUtf8(line);
+    const auto it = lowered_.find(key);
+    if (it == lowered_.end()) {
+        if (delta > 0) lowered_.emplace(key, delta);
+        return;
+    }
+    it->second += delta;
+    if (it->second <= 0) lowered_.erase(it);
+}
+
+void TExclusionList::SetLines(std::vector<std::string> lines) {
+    lines_ = std::move(lines);
+    lowered_.clear();
+    for (const std::string& line : lines_) Count(line, 1);
+}
+
+void TExclusionList::Add(std::string line) {
+    Count(line, 1);
+    lines_.push_back(std::move(line));
+}
+
+void TExclusionList::Delete(int index) {
+    if (index < 0 || index >= static_cast<int>(lines_.size())) return;
+    Count(lines_[static_cast<std::size_t>(index)], -1);
+    lines_.erase(lines_.begin() + index);
+}
+
+void TExclusionList::Clear() {
+    lines_.clear();
+    lowered_.clear();
+}
+
+bool TExclusionList::Contains(std::string_view text) const {
+    return lowered_.find(LowerCaseUtf8(text)) != lowered_.end();
+}
+
+std::string TExclusionList::Text() const {
+    std::string text;
+    for (const std::string& line : lines_) {
+        text += line;
+        text += CRLF;
+    }
+    return text;
+}
+
+bool IsExcluded(std::string_view url) { return Engine().ExclusionList.Contains(LowerCaseUtf8(url)); }
+
+void AddToExclusionList(std::string_view url) {
+    std::string lowered = LowerCaseUtf8(url);
+    TExclusionList& list = Engine().ExclusionList;
+    if (list.Contains(lowered)) return;
+    list.Add(std::move(lowered));
+    SaveExclusionList();
+}
+
+void SaveExclusionList() {
+    TExclusionList& list = Engine().ExclusionList;
+    for (int i = list.Count() - 1; i >= 0; --i)
+        if (TrimText(list.Lines()[static_cast<std::size_t>(i)]).empty()) list.Delete(i);
+    if (list.Count() > kMaxExclusionLines) {
+        std::vector<std::string> kept(list.Lines().end() - kMaxExclusionLines, list.Lines().end());
+        list.SetLines(std::move(kept));
+    }
+    SaveTextFile(Engine().DataDir + "/exclusions.dat", LowerCaseUtf8(list.Text()), false);
+}
