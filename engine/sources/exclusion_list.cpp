@@ -11,7 +11,7 @@ constexpr int kMaxExclusionLines = 1000;
 
 }  // namespace
 
-void TExclusionList::Count(const std::string& line, int delta) {
+void TExclusionList::Tally(const std::string& line, int delta) {
     const std::string key = LowerCaseUtf8(line);
     const auto it = lowered_.find(key);
     if (it == lowered_.end()) {
@@ -25,17 +25,17 @@ void TExclusionList::Count(const std::string& line, int delta) {
 void TExclusionList::SetLines(std::vector<std::string> lines) {
     lines_ = std::move(lines);
     lowered_.clear();
-    for (const std::string& line : lines_) Count(line, 1);
+    for (const std::string& line : lines_) Tally(line, 1);
 }
 
 void TExclusionList::Add(std::string line) {
-    Count(line, 1);
+    Tally(line, 1);
     lines_.push_back(std::move(line));
 }
 
 void TExclusionList::Delete(int index) {
     if (index < 0 || index >= static_cast<int>(lines_.size())) return;
-    Count(lines_[static_cast<std::size_t>(index)], -1);
+    Tally(lines_[static_cast<std::size_t>(index)], -1);
     lines_.erase(lines_.begin() + index);
 }
 

@@ -25,7 +25,7 @@ public:
     std::string Text() const;
 
 private:
-    void Count(const std::string& line, int delta);
+    void Tally(const std::string& line, int delta);
 
     std::vector<std::string> lines_;
     std::unordered_map<std::string, int> lowered_;

@@ -1,0 +1,603 @@
+#include "foundation/html_parser_core.h"
+
+#include <array>
+#include <cstring>
+
+#include "foundation/html_entities.h"
+#include "foundation/markup_cleaning.h"
+#include "foundation/string_case.h"
+#include "foundation/string_routines.h"
+#include "foundation/tag_attributes.h"
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool IsNameChar(char c) {
+    return c == '!' || c == '-' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+           (c >= 'a' && c <= 'z');
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// ---------------------------------------------------------------------------
+// Tag table
+
+struct TagEntry {
+    std::string_view name;
+    std::uint8_t code;
+    bool hasClose;
+};
+
+constexpr TagEntry kTags[] = {
+    {"zovinfo", 2, true},       {"br", 4, false},           {"p", 5, true},
+    {"ul", 7, true},            {"ol", 9, true},            {"li", 11, true},
+    {"h1", 13, true},           {"h2", 15, true},           {"h3", 17, true},
+    {"h4", 19, true},           {"h5", 21, true},           {"h6", 23, true},
+    {"hr", 25, true},           {"abbr", 27, true},         {"frame", 29, false},
+    {"frameset", 30, true},     {"img", 32, true},          {"source", 34, true},
+    {"picture", 36, true},      {"image", 38, true},        {"marquee", 40, false},
+    {"form", 41, true},         {"button", 43, false},      {"textarea", 44, false},
+    {"select", 45, false},      {"input", 46, false},       {"link", 47, false},
+    {"strong", 48, true},       {"b", 50, true},            {"em", 52, true},
+    {"i", 54, true},            {"u", 56, true},            {"html", 58, true},
+    {"body", 60, true},         {"head", 62, true},         {"title", 64, true},
+    {"caption", 67, true},      {"object", 69, true},       {"base", 71, false},
+    {"meta", 72, false},        {"embed", 73, true},        {"param", 75, false},
+    {"class", 76, false},       {"time", 77, true},         {"figure", 79, true},
+    {"main", 81, true},         {"nav", 83, true},          {"cite", 85, true},
+    {"aside", 87, true},        {"header", 89, true},       {"footer", 91, true},
+    {"article", 93, true},      {"section", 95, true},      {"blockquote", 97, true},
+    {"pre", 99, true},          {"code", 101, true},        {"tbody", 103, true},
+    {"div", 105, true},         {"span", 107, true},        {"a", 109, true},
+    {"area", 111, true},        {"iframe", 113, true},      {"table", 115, true},
+    {"tr", 117, true},          {"th", 119, true},          {"td", 121, true},
+    {"dd", 123, true},          {"dt", 125, true},          {"dl", 127, true},
+    {"font", 129, true},        {"applet", 131, true},      {"svg", 133, true},
+    {"text", 136, true},        {"script", 138, true},      {"noscript", 140, true},
+    {"style", 142, true},       {"!--", 145, false},        {"zovwarningbegin", 147, false},
+    {"zovwarningend", 148, false},        {"zovremovalbegin", 149, false},
+    {"zovremovalend", 150, false},        {"zovrssitem", 153, true},
+    {"zovrssitemtitle", 155, true},       {"zovrssitemlink", 157, true},
+    {"zovrssitemguid", 159, true},        {"zovrssitemdescription", 161, true},
+    {"zovframeurl", 163, true},           {"zovbox", 165, true},
+    {"zovmobilechange", 167, true},       {"v:imagedata", 169, true},
+};
+
+// Dispatch on the first character: for each byte the range of kTags
+// entries (in a reordered index list) that begin with it.
+struct TagIndex {
+    std::array<std::uint8_t, 256> first{};
+    std::array<std::uint8_t, 256> count{};
+    std::array<std::uint8_t, std::size(kTags)> order{};
+
+    constexpr TagIndex() {
+        std::size_t k = 0;
+        for (int c = 0; c < 256; ++c) {
+            first[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(k);
+            for (std::size_t t = 0; t < std::size(kTags); ++t)
+                if (static_cast<unsigned char>(kTags[t].name[0]) == c)
+                    order[k++] = static_cast<std::uint8_t>(t);
+            count[static_cast<std::size_t>(c)] =
+                static_cast<std::uint8_t>(k - first[static_cast<std::size_t>(c)]);
+        }
+    }
+};
+
+constexpr TagIndex kTagIndex{};
+
+const TagEntry* LookUpTag(std::string_view lowerName) {
+    const auto c = static_cast<unsigned char>(lowerName[0]);
+    const std::size_t from = kTagIndex.first[c];
+    const std::size_t to = from + kTagIndex.count[c];
+    for (std::size_t k = from; k < to; ++k) {
+        const TagEntry& e = kTags[kTagIndex.order[k]];
+        if (e.name == lowerName) return &e;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Forward searches that stay linear over a whole parse.
+
+// Finds a needle at or after a position. The answer of the last search is
+// kept: a later search that starts at or after the last start and not past
+// the last hit has the same answer (also when it was "none"), so searches
+// from increasing positions scan every byte at most once.
+class ForwardFinder {
+public:
+    ForwardFinder(std::string_view text, std::string_view needle)
+        : text_(text), needle_(needle) {}
+
+    std::size_t Find(std::size_t from) {
+        if (valid_ && from >= lastFrom_ && (lastHit_ == npos || from <= lastHit_))
+            return lastHit_;
+        valid_ = true;
+        lastFrom_ = from;
+        lastHit_ = from >= text_.size() ? npos : text_.find(needle_, from);
+        return lastHit_;
+    }
+
+private:
+    std::string_view text_;
+    std::string_view needle_;
+    bool valid_ = false;
+    std::size_t lastFrom_ = 0;
+    std::size_t lastHit_ = npos;
+};
+
+// How many times a byte occurs in a range, from prefix counts kept for
+// every 64-byte block (built on first use) plus at most two partial blocks.
+class CharCounter {
+public:
+    CharCounter(std::string_view text, char c) : text_(text), c_(c) {}
+
+    std::size_t Count(std::size_t from, std::size_t to) {  // [from, to)
+        if (to <= from) return 0;
+        if (blocks_.empty()) Build();
+        return Prefix(to) - Prefix(from);
+    }
+
+private:
+    static constexpr std::size_t kBlock = 64;
+
+    void Build() {
+        blocks_.resize(text_.size() / kBlock + 1);
+        std::uint32_t n = 0;
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            blocks_[b] = n;
+            const std::size_t end = std::min(text_.size(), (b + 1) * kBlock);
+            for (std::size_t k = b * kBlock; k < end; ++k) n += text_[k] == c_;
+        }
+    }
+
+    std::size_t Prefix(std::size_t pos) const {  // occurrences in [0, pos)
+        const std::size_t b = pos / kBlock;
+        std::size_t n = blocks_[b];
+        for (std::size_t k = b * kBlock; k < pos; ++k) n += text_[k] == c_;
+        return n;
+    }
+
+    std::string_view text_;
+    char c_;
+    std::vector<std::uint32_t> blocks_;
+};
+
+// The first of several single bytes or the letters "url" (any case) at or
+// after a position, each through its own ForwardFinder in the lower-cased
+// text; used to cut style text behind its CSS references.
+struct CssRefFinders {
+    explicit CssRefFinders(std::string_view lower)
+        : dq(lower, "\""), sq(lower, "'"), open(lower, "("), close(lower, ")"),
+          url(lower, "url"), tab(lower, "\t"), lf(lower, "\n"), cr(lower, "\r"),
+          semi(lower, ";") {}
+    ForwardFinder dq, sq, open, close, url, tab, lf, cr, semi;
+};
+
+std::size_t Earliest(std::size_t a, std::size_t b) { return a < b ? a : b; }
+
+// Where the CSS reference that starts at `ref` ends (index of its last
+// byte), searching no further than `limit`; `limit - 1` when its end is not
+// found before the limit.
+std::size_t CssReferenceEnd(CssRefFinders& f, std::string_view lower, std::size_t ref,
+                            std::size_t limit) {
+    const std::size_t q = ref + 1;
+    auto within = [limit](std::size_t p) { return p < limit ? p : npos; };
+    const std::size_t dq = within(f.dq.Find(q));
+    const std::size_t sq = within(f.sq.Find(q));
+    const std::size_t op = within(f.open.Find(q));
+    const std::size_t ur = within(f.url.Find(q));
+    const std::size_t first = Earliest(Earliest(dq, sq), Earliest(op, ur));
+    std::size_t end = npos;
+    if (first == npos) {
+        end = Earliest(Earliest(within(f.tab.Find(q)), within(f.lf.Find(q))),
+                       Earliest(within(f.cr.Find(q)), within(f.semi.Find(q))));
+    } else if (first == dq || first == sq) {
+        ForwardFinder& quote = first == dq ? f.dq : f.sq;
+        end = within(quote.Find(first + 1));
+    } else {
+        const std::size_t paren = first == op ? op : within(f.open.Find(first));
+        if (paren != npos) end = within(f.close.Find(paren + 1));
+    }
+    (void)lower;
+    return end == npos ? limit - 1 : end;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+bool IsLevelOpenCode(std::uint8_t code) {
+    switch (code) {
+    case 11: case 13: case 15: case 17: case 19: case 21: case 23: case 89: case 93:
+    case 95: case 103: case 105: case 107: case 109: case 115: case 117: case 119:
+    case 121: case 123: case 125: case 127: case 129:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsLevelCloseCode(std::uint8_t code) {
+    return code > 0 && (code & 1) == 0 && IsLevelOpenCode(static_cast<std::uint8_t>(code - 1));
+}
+
+// ---------------------------------------------------------------------------
+// TMyHtmlElem
+
+void TMyHtmlElem::SetTagText(std::string_view text) {
+    if (text == TagText) return;
+    TagText.assign(text);
+    LowerTextDone = false;
+    LowerText.clear();
+}
+
+const std::string& TMyHtmlElem::GetLowerText() {
+    if (LowerTextDone) return LowerText;
+    LowerTextDone = true;
+    LowerText.clear();
+    if (TagCode != tcText && TagCode != tcImg && TagCode != tcImage) return LowerText;
+    std::string s = TagText;
+    for (char& c : s)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    s = DecodeBasicEntities(DecodeHtmlEntities(s));
+    s = TrimText(CollapseSpaces(s));
+    if (!s.empty()) s = LowerCaseUtf8(s);
+    LowerText = std::move(s);
+    return LowerText;
+}
+
+std::string TMyHtmlElem::GetTagName() const {
+    const std::size_t lt = TagText.find('<');
+    if (lt == std::string::npos) return {};
+    auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    std::size_t i = lt + 1;
+    const std::size_t n = TagText.size();
+    while (i < n && !isLetter(TagText[i]) && TagText[i] != '/' && TagText[i] != '!') ++i;
+    std::string name;
+    if (i < n && TagText[i] == '/') {
+        name += '/';
+        ++i;
+    }
+    while (i < n && (isLetter(TagText[i]) || TagText[i] == ':' || TagText[i] == '!' ||
+                     TagText[i] == '-'))
+        name += TagText[i++];
+    return name;
+}
+
+namespace {
+
+std::string NormalizeAttr(std::string_view v) {
+    std::string s = TrimText(v);
+    s = RemoveTabsAndBreaks(s);
+    return TrimText(CollapseSpaces(s));
+}
+
+bool StartsWith(std::string_view s, std::string_view p) {
+    return s.size() >= p.size() && s.substr(0, p.size()) == p;
+}
+
+}  // namespace
+
+void TMyHtmlElem::ComputeAttrs() {
+    if (AttrsDone) return;
+    AttrsDone = true;
+    if (!HasClose || TagCode == tcText || StyleDone) return;
+    if (TagText.find('=') == std::string::npos) return;
+    const std::string lower = AsciiLowerCase(TagText);
+    if (lower.find("class") != std::string::npos)
+        CssClass = NormalizeAttr(GetTagAttribute(TagText, "class"));
+    if (lower.find("id") != std::string::npos) {
+        std::string id = NormalizeAttr(GetTagAttribute(TagText, "id"));
+        if (!StartsWith(id, "zovchange") && !StartsWith(id, "zovkeyword") &&
+            !StartsWith(id, "zovlastchangemarker"))
+            CssId = std::move(id);
+    }
+    if (lower.find("zovhelpid") != std::string::npos)
+        HelpId = NormalizeAttr(GetTagAttribute(TagText, "zovhelpid"));
+}
+
+const std::string& TMyHtmlElem::GetCssClass() {
+    ComputeAttrs();
+    return CssClass;
+}
+
+const std::string& TMyHtmlElem::GetCssId() {
+    ComputeAttrs();
+    return CssId;
+}
+
+const std::string& TMyHtmlElem::GetHelpId() {
+    ComputeAttrs();
+    return HelpId;
+}
+
+// ---------------------------------------------------------------------------
+// TMyHtmlParserCore
+
+TMyHtmlParserCore::TMyHtmlParserCore() = default;
+
+TMyHtmlParserCore::~TMyHtmlParserCore() {
+    CssMatches.clear();
+    Clear();
+}
+
+void TMyHtmlParserCore::Clear() {
+    while (!Elements.empty()) Elements.pop_back();
+}
+
+std::int32_t TMyHtmlParserCore::GetCount() const {
+    return static_cast<std::int32_t>(Elements.size());
+}
+
+TMyHtmlElem* TMyHtmlParserCore::GetElement(std::int32_t index) const {
+    if (index < 0 || index >= GetCount()) return nullptr;
+    return Elements[static_cast<std::size_t>(index)].get();
+}
+
+void TMyHtmlParserCore::AddElement(std::string_view text, std::uint8_t code,
+                                   std::uint8_t baseCode, bool hasClose, bool isClose,
+                                   bool inSvg, std::int32_t level) {
+    auto e = std::make_unique<TMyHtmlElem>();
+    e->TagText.assign(text);
+    e->TagCode = code;
+    e->BaseCode = baseCode;
+    e->HasClose = hasClose;
+    e->IsClose = isClose;
+    e->InSvg = inSvg;
+    e->Level = level;
+    Elements.push_back(std::move(e));
+}
+
+void TMyHtmlParserCore::Parse() {
+    Clear();
+    Html = RemoveConditionalComments(Html);
+    AnchorNamesReady = false;
+    AnchorNames.clear();
+    anchorKeys_.clear();
+    BaseHref = ApplyBaseHref(Html);
+
+    // Every look-ahead searches for ASCII words, so an ASCII lower-cased
+    // copy finds exactly what a full UTF-8 lower-casing would.
+    const std::string lowerCopy = AsciiLowerCase(Html);
+    const std::string_view html = Html;
+    const std::string_view lower = lowerCopy;
+    MayHaveCssUrls = lower.find("style") != npos && lower.find("url") != npos;
+
+    const std::size_t L = html.size();
+    bool scriptMode = false, svgMode = false, svgTextMode = false, styleMode = false,
+         preMode = false, titleMode = false;
+    std::int32_t level = 0;
+    std::size_t i = 0;
+
+    ForwardFinder commentEnd(html, "-->");
+    ForwardFinder piEnd(html, "?>");
+    ForwardFinder nextLt(html, "<");
+    ForwardFinder nextGt(html, ">");
+    ForwardFinder nextDq(html, "\"");
+    ForwardFinder nextSq(html, "'");
+    ForwardFinder svgOpen(lower, "<svg");
+    ForwardFinder svgClose(lower, "</svg");
+    ForwardFinder styleOpen(lower, "<style");
+    ForwardFinder styleClose(lower, "</style");
+    CharCounter ltCount(html, '<');
+    CharCounter gtCount(html, '>');
+    CssRefFinders cssFinders(lower);
+    (void)cssFinders;
+
+    auto at = [&](std::size_t p, std::string_view word) {
+        return p <= L && L - p >= word.size() && html.substr(p, word.size()) == word;
+    };
+
+    while (i < L) {
+        // Comments; conditional-comment starts and CDATA sections go on to
+        // the tag step, and an unterminated comment is left to it as well.
+        if (!styleMode) {
+            while (i + 3 < L && html[i] == '<' && html[i + 1] == '!' &&
+                   ((html[i + 2] == '-' && html[i + 3] == '-') || html[i + 2] == '[')) {
+                if (html[i + 2] == '[' || (i + 4 < L && html[i + 4] == '[')) break;
+                const std::size_t end = commentEnd.Find(i + 1);
+                if (end == npos) break;
+                AddElement(html.substr(i, end + 3 - i), tcComment, tcComment, false, false,
+                           false, level);
+                i = end + 3;
+            }
+        }
+
+        // Processing instructions.
+        if (i + 1 < L && html[i] == '<' && html[i + 1] == '?') {
+            const std::size_t lt = nextLt.Find(i + 1);
+            const std::size_t qe = piEnd.Find(i + 1);
+            if (lt != npos && (qe == npos || lt < qe)) {
+                AddElement(html.substr(i, lt - i), tcUnknown, tcUnknown, false, false, false,
+                           level);
+                i = lt;
+            } else if (qe != npos) {
+                AddElement(html.substr(i, qe + 2 - i), tcUnknown, tcUnknown, false, false,
+                           false, level);
+                i = qe + 2;
+            } else {
+                ++i;  // the "<" is dropped; what follows is read as text
+            }
+        }
+
+        // Tags.
+        if (i < L && html[i] == '<') {
+            const std::size_t S = i;
+            titleMode = false;
+            ++i;
+            while (i < L && IsWhite(html[i])) ++i;
+            bool isClose = false;
+            if (i < L && html[i] == '/') {
+                isClose = true;
+                ++i;
+                while (i < L && IsWhite(html[i])) ++i;
+            }
+            const std::size_t nameFrom = i;
+            while (i < L && IsNameChar(html[i])) ++i;
+            const std::string_view name = lower.substr(nameFrom, i - nameFrom);
+
+            std::uint8_t code = tcUnknown, baseCode = tcUnknown;
+            bool hasClose = false;
+            if (!name.empty() && i < L && html[i] != '=') {
+                const TagEntry* e = nullptr;
+                if (StartsWith(name, "zovkeyword")) {
+                    code = baseCode = tcZovKeyword;
+                } else if ((e = LookUpTag(name)) != nullptr) {
+                    baseCode = e->code;
+                    hasClose = e->hasClose;
+                    code = static_cast<std::uint8_t>(e->code + (isClose && hasClose ? 1 : 0));
+                }
+                switch (baseCode) {
+                case tcScript:
+                case tcNoscript: scriptMode = !isClose; break;
+                case tcPre: preMode = !isClose; break;
+                case tcStyle: styleMode = !isClose; break;
+                case tcSvgTextElem: svgTextMode = !isClose; break;
+                case tcTitle:
+                    if (!isClose) titleMode = true;
+                    break;
+                case tcTable:
+                    TablesSeen = true;
+                    if (!isClose) TableTagSeen = true;
+                    break;
+                case tcHtml:
+                    if (!isClose) HtmlTagSeen = true;
+                    break;
+                default: break;
+                }
+                if (baseCode == tcSvg) {
+                    if (!isClose) {
+                        // Only a block that is closed before the next one
+                        // opens keeps the svg mode.
+                        svgMode = true;
+                        const std::size_t close = svgClose.Find(S + 1);
+                        const std::size_t open = svgOpen.Find(S + 1);
+                        if (close != npos && (open == npos || open > close))
+                            styleMode = false;
+                        else
+                            svgMode = false;
+                    } else {
+                        svgMode = false;
+                    }
+                }
+            }
+
+            if (isClose && IsLevelCloseCode(code)) --level;
+            else if (!isClose && IsLevelOpenCode(code)) ++level;
+
+            // Scan to the end of the tag; a ">" inside a quoted value does
+            // not end it.
+            const bool honourQuotes = !scriptMode && !svgMode && !styleMode;
+            bool valuePos = false;
+            while (i < L && html[i] != '>') {
+                const char before = i > 0 ? html[i - 1] : '\0';
+                valuePos = before == '=' || (valuePos && IsWhite(before));
+                if (valuePos && honourQuotes) {
+                    for (char quote : {'"', '\''}) {
+                        if (i < L && html[i] == quote) {
+                            ForwardFinder& qf = quote == '"' ? nextDq : nextSq;
+                            const std::size_t close = qf.Find(i + 1);
+                            if (close != npos) {
+                                i = close;
+                            } else {
+                                const std::size_t gt = nextGt.Find(i + 1);
+                                if (gt != npos) i = gt;
+                            }
+                        }
+                    }
+                }
+                ++i;
+            }
+
+            const std::size_t end = i < L ? i + 1 : L;
+            const std::string_view text = html.substr(S, end - S);
+            if (styleMode && lower.substr(S, end - S).find("</style") != npos) {
+                code = tcStyleClose;
+                baseCode = tcStyle;
+                hasClose = true;
+                styleMode = false;
+            }
+            const bool inSvg = !svgTextMode && (code == tcSvg || code == tcSvgClose || svgMode);
+            AddElement(text, code, baseCode, hasClose, isClose, inSvg, level);
+            i = end;
+        }
+
+        // Text.
+        if (i < L && html[i] != '<') {
+            const std::size_t S = i;
+            if (styleMode) {
+                const std::size_t close = styleClose.Find(S + 1);
+                const std::size_t open = styleOpen.Find(S + 1);
+                if (close != npos && (open == npos || open > close)) {
+                    i = close;
+                    svgMode = false;
+                    // A "style block" that holds markup is no style block:
+                    // its text is read as tags instead.
+                    if (ltCount.Count(S, i) > 3 && gtCount.Count(S, i) > 3) i = S;
+                } else {
+                    styleMode = false;
+                }
+            }
+            if (i < L && html[i] != '<') {
+                if (preMode) {
+                    while (i < L && html[i] != '<' && html[i] != '\n' && html[i] != '\r') ++i;
+                    if (i < L && html[i] == '\r') {
+                        ++i;
+                        if (i < L && html[i] == '\n') ++i;
+                    } else if (i < L && html[i] == '\n') {
+                        ++i;
+                    }
+                } else {
+                    const std::size_t lt = nextLt.Find(i);
+                    i = lt == npos ? L : lt;
+                }
+            }
+            if (i > S) {
+                if (styleMode) {
+                    AddStyleText(lower, S, i, level);
+                } else if (svgMode && svgTextMode) {
+                    std::string t(html.substr(S, i - S));
+                    t += ' ';
+                    AddElement(t, tcText, tcText, false, false, false, level);
+                } else if (svgMode) {
+                    AddElement(html.substr(S, i - S), tcSvgText, tcSvgText, false, false, true,
+                               level);
+                } else if (titleMode) {
+                    AddElement(html.substr(S, i - S), tcTitleText, tcTitleText, false, false,
+                               false, level);
+                } else {
+                    AddElement(html.substr(S, i - S), tcText, tcText, false, false, false, level);
+                }
+            }
+        }
+        (void)at;
+    }
+}
+
+// Style text is cut behind every CSS reference ("@import" rule or url()),
+// so that each address ends its own piece and can be rewritten in place.
+void TMyHtmlParserCore::AddStyleText(std::string_view lower, std::size_t from, std::size_t to,
+                                     std::int32_t level) {
+    // The finders live as long as one parse would need them; a fresh set per
+    // style text keeps them simple, and every search is bounded by `to`
+    // through the cached answers of the previous search.
+    CssRefFinders finders(lower);
+    const std::string_view html = Html;
+    std::size_t pieceStart = from;
+    while (pieceStart < to) {
+        int pos = -1, len = -1;
+        FindCssImportOrUrl(html.substr(pieceStart, to - pieceStart), pos, len);
+        if (pos < 0) break;
+        const std::size_t ref = pieceStart + static_cast<std::size_t>(pos - 1);
+        const std::size_t end = CssReferenceEnd(finders, lower, ref, to);
+        AddElement(html.substr(pieceStart, end + 1 - pieceStart), tcStyleText, tcStyleText,
+                   false, false, false, level);
+        pieceStart = end + 1;
+    }
+    if (pieceStart < to)
+        AddElement(html.substr(pieceStart, to - pieceStart), tcStyleText, tcStyleText, false,
+                   false, false, level);
+}
