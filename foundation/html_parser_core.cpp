@@ -20,8 +20,6 @@ bool IsNameChar(char c) {
            (c >= 'a' && c <= 'z');
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
 // ---------------------------------------------------------------------------
 // Tag table
 
@@ -181,8 +179,7 @@ std::size_t Earliest(std::size_t a, std::size_t b) { return a < b ? a : b; }
 // Where the CSS reference that starts at `ref` ends (index of its last
 // byte), searching no further than `limit`; `limit - 1` when its end is not
 // found before the limit.
-std::size_t CssReferenceEnd(CssRefFinders& f, std::string_view lower, std::size_t ref,
-                            std::size_t limit) {
+std::size_t CssReferenceEnd(CssRefFinders& f, std::size_t ref, std::size_t limit) {
     const std::size_t q = ref + 1;
     auto within = [limit](std::size_t p) { return p < limit ? p : npos; };
     const std::size_t dq = within(f.dq.Find(q));
@@ -198,10 +195,10 @@ std::size_t CssReferenceEnd(CssRefFinders& f, std::string_view lower, std::size_
         ForwardFinder& quote = first == dq ? f.dq : f.sq;
         end = within(quote.Find(first + 1));
     } else {
-        const std::size_t paren = first == op ? op : within(f.open.Find(first));
-        if (paren != npos) end = within(f.close.Find(paren + 1));
+        // "(" or "url": the first "(" from q (none stands before "url")
+        // up to the next ")".
+        if (op != npos) end = within(f.close.Find(op + 1));
     }
-    (void)lower;
     return end == npos ? limit - 1 : end;
 }
 
@@ -226,6 +223,11 @@ bool IsLevelCloseCode(std::uint8_t code) {
 
 // ---------------------------------------------------------------------------
 // TMyHtmlElem
+
+TMyHtmlViewerFields& TMyHtmlElem::Viewer() {
+    if (!viewer_) viewer_ = std::make_unique<TMyHtmlViewerFields>();
+    return *viewer_;
+}
 
 void TMyHtmlElem::SetTagText(std::string_view text) {
     if (text == TagText) return;
@@ -385,10 +387,25 @@ void TMyHtmlParserCore::Parse() {
     CharCounter ltCount(html, '<');
     CharCounter gtCount(html, '>');
     CssRefFinders cssFinders(lower);
-    (void)cssFinders;
 
-    auto at = [&](std::size_t p, std::string_view word) {
-        return p <= L && L - p >= word.size() && html.substr(p, word.size()) == word;
+    // Style text is cut behind every CSS reference ("@import" rule or
+    // url()), so that each address ends its own piece and can be rewritten
+    // in place.
+    auto addStyleText = [&](std::size_t from, std::size_t to) {
+        std::size_t pieceStart = from;
+        while (pieceStart < to) {
+            int pos = -1, len = -1;
+            FindCssImportOrUrl(html.substr(pieceStart, to - pieceStart), pos, len);
+            if (pos < 0) break;
+            const std::size_t ref = pieceStart + static_cast<std::size_t>(pos - 1);
+            const std::size_t end = CssReferenceEnd(cssFinders, ref, to);
+            AddElement(html.substr(pieceStart, end + 1 - pieceStart), tcStyleText, tcStyleText,
+                       false, false, false, level);
+            pieceStart = end + 1;
+        }
+        if (pieceStart < to)
+            AddElement(html.substr(pieceStart, to - pieceStart), tcStyleText, tcStyleText,
+                       false, false, false, level);
     };
 
     while (i < L) {
@@ -557,7 +574,7 @@ void TMyHtmlParserCore::Parse() {
             }
             if (i > S) {
                 if (styleMode) {
-                    AddStyleText(lower, S, i, level);
+                    addStyleText(S, i);
                 } else if (svgMode && svgTextMode) {
                     std::string t(html.substr(S, i - S));
                     t += ' ';
@@ -573,31 +590,5 @@ void TMyHtmlParserCore::Parse() {
                 }
             }
         }
-        (void)at;
     }
-}
-
-// Style text is cut behind every CSS reference ("@import" rule or url()),
-// so that each address ends its own piece and can be rewritten in place.
-void TMyHtmlParserCore::AddStyleText(std::string_view lower, std::size_t from, std::size_t to,
-                                     std::int32_t level) {
-    // The finders live as long as one parse would need them; a fresh set per
-    // style text keeps them simple, and every search is bounded by `to`
-    // through the cached answers of the previous search.
-    CssRefFinders finders(lower);
-    const std::string_view html = Html;
-    std::size_t pieceStart = from;
-    while (pieceStart < to) {
-        int pos = -1, len = -1;
-        FindCssImportOrUrl(html.substr(pieceStart, to - pieceStart), pos, len);
-        if (pos < 0) break;
-        const std::size_t ref = pieceStart + static_cast<std::size_t>(pos - 1);
-        const std::size_t end = CssReferenceEnd(finders, lower, ref, to);
-        AddElement(html.substr(pieceStart, end + 1 - pieceStart), tcStyleText, tcStyleText,
-                   false, false, false, level);
-        pieceStart = end + 1;
-    }
-    if (pieceStart < to)
-        AddElement(html.substr(pieceStart, to - pieceStart), tcStyleText, tcStyleText, false,
-                   false, false, level);
 }

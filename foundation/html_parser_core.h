@@ -151,7 +151,11 @@ class TMyHtmlElem {
 public:
     TMyHtmlElem() = default;
 
-    TMyHtmlViewerFields Viewer;
+    // The viewer's fields, created empty on first use so that a parse for
+    // link extraction does not carry them for every element.
+    TMyHtmlViewerFields& Viewer();
+    bool HasViewerFields() const { return viewer_ != nullptr; }
+
     std::int32_t Level = 0;  // nesting level after this element
     std::string TagText;     // a tag "<...>" with its brackets, or the run of text
     bool LowerTextDone = false;
@@ -189,6 +193,8 @@ public:
 
 private:
     void ComputeAttrs();
+
+    std::unique_ptr<TMyHtmlViewerFields> viewer_;
 };
 
 class TMyHtmlParserCore {
@@ -244,8 +250,6 @@ public:
 private:
     void AddElement(std::string_view text, std::uint8_t code, std::uint8_t baseCode,
                     bool hasClose, bool isClose, bool inSvg, std::int32_t level);
-    void AddStyleText(std::string_view lower, std::size_t from, std::size_t to,
-                      std::int32_t level);
     std::string ResolveCssUrl(TMyHtmlElem& elem, std::string_view pageUrl,
                               std::string_view s);
     void ApplyLazyImageSources();

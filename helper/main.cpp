@@ -5,8 +5,13 @@
 #include <QMainWindow>
 #include <QStyleFactory>
 
+#include <curl/curl.h>
+
 #include <csignal>
 
+#include "diagnostics/exception_reporter.h"
+#include "diagnostics/reporter_startup.h"
+#include "diagnostics/system_info.h"
 #include "diagnostics/thread_tracer.h"
 #include "diagnostics/trace_developer.h"
 #include "engine/check/trace_point_stubs.h"
@@ -16,18 +21,23 @@
 
 int main(int argc, char* argv[]) {
     SetProcessCommandLine(argc, argv);
+    // libcurl once per process, before any thread can make a request.
+    curl_global_init(CURL_GLOBAL_DEFAULT);
     std::signal(SIGPIPE, SIG_IGN);
 
     // Diagnostics first: developer mode, the tracer, the engine's trace points.
     InitTraceDeveloperMode();
+    InitSystemInfo();
     MyTraceInit();
+    // The call-stack and crash-report modes end the process here.
+    StartExceptionReporter(argc, argv);
     RegisterEngineTracePoints();
 
     BuildLowerCaseTable();
     MyToolInit();
 
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    QApplication app(argc, argv);
+    TMyExceptApplication app(argc, argv);
     QApplication::setApplicationName("QV-Brokvine");
     QApplication::setStyle(QStyleFactory::create("Fusion"));
 

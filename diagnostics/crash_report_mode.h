@@ -1,0 +1,12 @@
+#pragma once
+// The crash-report mode: a process that died of a fatal signal starts its
+// program again with /crashreport="<report file>". That instance shows the
+// crash dialog for the report, with Continue disabled (the crashed process
+// is gone), deletes the file and ends with exit code 0. Handled at the top
+// of main(), after the call-stack mode and before the single-instance guard.
+
+#include <string>
+
+// Returns at once without the switch; otherwise never returns. Without a
+// display the dialog is answered as on the offscreen platform.
+void HandleCrashReportSwitch(int& argc, char** argv);

@@ -1,0 +1,161 @@
+#include "diagnostics/error_report.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "diagnostics/exception_reporter.h"
+#include "diagnostics/map_file.h"
+#include "diagnostics/system_info.h"
+#include "diagnostics/thread_tracer.h"
+#include "diagnostics/trace_developer.h"
+#include "diagnostics/trace_log_text.h"
+#include "diagnostics/trace_text.h"
+
+namespace {
+
+const char* const kCrlf = "\r\n";
+
+// Lines split at CRLF, LF or CR; a line end at the very end adds no line.
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = text.size();
+        lines.emplace_back(text.substr(pos, end - pos));
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+        pos = end + 1;
+    }
+    return lines;
+}
+
+bool ParseHex(std::string_view s, std::uint64_t& value) {
+    if (s.empty() || s.size() > 16) return false;
+    value = 0;
+    for (char c : s) {
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
+        value = value * 16 + static_cast<std::uint64_t>(d);
+    }
+    return true;
+}
+
+// Only addresses inside the own program (0x100000000 + offset) are in the map.
+bool IsOwnAddressText(std::string_view address) {
+    if (!address.empty() && address.front() == '$') address.remove_prefix(1);
+    std::uint64_t v = 0;
+    return ParseHex(address, v) && v >= 0x100000000ULL && v < 0x200000000ULL;
+}
+
+// The text of one "[x00000001...]" line: the bracketed part and, when the
+// lookup gives a name, a blank and that name; '' when nothing is found.
+template <typename Lookup>
+std::string NameBracketLine(const std::string& s, Lookup lookup) {
+    const std::size_t close = s.find(']');
+    if (close == std::string::npos) return {};
+    const std::string head = s.substr(0, close + 1);
+    const std::string key = TrimControls(close >= 8 ? head.substr(close - 8, 8) : head.substr(0, close));
+    const std::string name = DecodeReportTokens(lookup(key));
+    if (name.empty()) return {};
+    return head + " " + name;
+}
+
+std::string NameFromMap(TMyMapFile& map, std::string_view address) {
+    if (address.empty()) return {};
+    return TrimControls(DecodeReportTokens(map.AddressToText(address)));
+}
+
+}  // namespace
+
+std::string AddressLine(std::uint64_t address) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "  $%016" PRIX64, address);
+    return buf;
+}
+
+std::string LookupAddressName(std::string_view address) {
+    if (address.empty()) return {};
+    std::lock_guard<std::recursive_mutex> guard(TraceLock());
+    TMyMapFile* map = TraceMapFile();
+    if (!map) return {};
+    return NameFromMap(*map, address);
+}
+
+std::string SymbolizeText(std::string_view text) {
+    std::string out;
+    for (const std::string& line : SplitLines(text)) {
+        std::string s = TrimControls(line);
+        std::string result = line;
+        if (!s.empty() && s.front() == '$') {
+            const std::size_t blank = s.find(' ');
+            if (blank != std::string::npos && blank >= 1) s.resize(blank);
+            result = "  " + s + " " + (IsOwnAddressText(s) ? LookupAddressName(s) : std::string());
+        } else if (s.rfind("[x00000001", 0) == 0 && s.find(']') != std::string::npos) {
+            const std::string named = NameBracketLine(s, [](const std::string& key) { return LookupAddressName(key); });
+            if (!named.empty()) result = named;
+        }
+        out += result + kCrlf;
+    }
+    return out;
+}
+
+std::string SymbolizeWithMapText(std::string_view text, std::string_view mapText) {
+    TMyMapFile map;
+    map.LoadMapText(mapText);
+    std::string out;
+    for (const std::string& line : SplitLines(text)) {
+        const std::string s = TrimControls(line);
+        std::string result = line;
+        if (s.rfind("$0000", 0) == 0) {
+            const std::string address = s.substr(0, 17);
+            const std::string name = IsOwnAddressText(address) ? NameFromMap(map, address) : std::string();
+            if (!name.empty()) result = "  " + address + " " + name;
+        } else if (s.rfind("[x00000001", 0) == 0 && s.find(']') != std::string::npos) {
+            const std::string named = NameBracketLine(s, [&map](const std::string& key) { return NameFromMap(map, key); });
+            if (!named.empty()) result = named;
+        }
+        out += result + kCrlf;
+    }
+    return out;
+}
+
+std::string BuildErrorLog(const TExceptionInfo* E) {
+    std::string text = std::string("===== ERROR-LOG =====") + kCrlf + BuildSystemInfo() + kCrlf;
+    if (E) {
+        const std::string dashes(50, '-');
+        text += dashes + kCrlf;
+        text += "Exception class: " + E->ClassName + kCrlf;
+        text += "Message: " + E->Message + kCrlf;
+        text += dashes + kCrlf;
+    }
+    const std::uint32_t tid = CurrentTraceThreadId();
+    if (tid == MainTraceThreadId())
+        text += "Main Thread (#" + std::to_string(tid) + ") " + GetThreadNameToken(tid);
+    else
+        text += "Thread (#" + std::to_string(tid) + ") " + GetThreadNameToken(tid);
+    if (E)
+        for (std::uint64_t a : E->Addresses) text += kCrlf + AddressLine(a);
+    const std::string threads = BuildThreadsSection(tid);
+    if (!threads.empty())
+        text = TrimControls(text) + kCrlf + kCrlf + "===== THREADS =====" + kCrlf + threads + kCrlf;
+    return SymbolizeText(DecodeReportTokens(TrimControls(text)));
+}
+
+std::string GetCallerStack() {
+    if (!TraceDeveloperMode) return {};
+    // The first address is the one in our caller.
+    const std::vector<std::uint64_t> addresses = CaptureCallerAddresses(20, 1);
+    std::string text;
+    for (std::uint64_t a : addresses) text += AddressLine(a) + kCrlf;
+    text = SymbolizeText(text);
+    return MyExcept ? MyExcept->DeveloperSymbolize(text) : text;
+}

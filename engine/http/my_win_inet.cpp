@@ -1,0 +1,375 @@
+#include "engine/http/my_win_inet.h"
+
+#include <chrono>
+#include <exception>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <algorithm>
+#include <vector>
+
+#include "engine/http/content_decoding.h"
+#include "engine/http/cookie_jar.h"
+#include "engine/http/developer_log.h"
+#include "engine/http/response_headers.h"
+#include "foundation/string_case.h"
+#include "foundation/string_routines.h"
+#include "foundation/url_tools.h"
+
+namespace {
+
+constexpr int kBlockSize = 1024;
+constexpr int kAvailabilityTries = 6;
+constexpr int kAvailabilitySleepMs = 1000;
+constexpr int kSleepSliceMs = 100;
+constexpr int kMaxRedirects = 20;
+
+// Send errors that mean the server's certificate was refused.
+constexpr std::uint32_t kCertErrors[] = {12045, 12057, 12038, 12037};
+
+bool IsCertificateError(std::uint32_t error) {
+    for (const std::uint32_t e : kCertErrors)
+        if (e == error) return true;
+    return false;
+}
+
+// The header report split into its lines (CRLF between lines; the report of
+// a request without headers starts with an empty line, which is kept).
+std::vector<std::string> ReportLines(const std::string& report) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = report.find(CRLF, start);
+        if (end == std::string::npos) {
+            lines.push_back(report.substr(start));
+            return lines;
+        }
+        lines.push_back(report.substr(start, end - start));
+        start = end + CRLF.size();
+    }
+}
+
+}  // namespace
+
+bool IsGlobalOffline() { return false; }
+
+TMyWinInet::TMyWinInet() = default;
+
+TMyWinInet::~TMyWinInet() = default;
+
+void TMyWinInet::Log(std::uint8_t level, const std::string& text) {
+    if (OnLog) OnLog(*this, level, text);
+}
+
+bool TMyWinInet::AskAbortHandler() {
+    bool abort = false;
+    if (!OnCheckAbort) return false;
+    try {
+        OnCheckAbort(*this, abort);
+    } catch (const std::exception& e) {
+        DebugLogException(e, "TMyWinInet.OnCheckAbort");
+        abort = false;
+    } catch (...) {
+        abort = false;
+    }
+    return abort;
+}
+
+bool TMyWinInet::PollAbort() {
+    const bool abort = AskAbortHandler();
+    if (abort) ErrorCode = 5;
+    return abort;
+}
+
+bool TMyWinInet::CheckPoint(int n) {
+    if (PollAbort() || Deadline.IsTimedOut()) {
+        ErrorCode = 6;
+        Log(3, "error> timeout #" + std::to_string(n));
+        return true;
+    }
+    return false;
+}
+
+bool TMyWinInet::HandleOpenFails(TInetHandleKind kind) {
+    return FailHandleOpen && FailHandleOpen(kind);
+}
+
+int TMyWinInet::TimeoutMs() const {
+    // Below 1 second the deadline means 120 s, and so do the waits.
+    return (Timeout < 1 ? 120 : Timeout) * 1000;
+}
+
+bool TMyWinInet::RequestClosedOrAborted() {
+    const std::shared_ptr<TInetRequest> request = hRequest.load();
+    return !request || request->IsClosed() || AskAbortHandler();
+}
+
+void TMyWinInet::SleepAfterFailedQuery() {
+    // After a close or an abort the query cannot succeed: no pause.
+    if (RequestClosedOrAborted()) return;
+    if (AvailabilitySleep) {
+        AvailabilitySleep(kAvailabilitySleepMs);
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::milliseconds(kAvailabilitySleepMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        if (left.count() <= 0) return;
+        std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(kSleepSliceMs)));
+        if (RequestClosedOrAborted()) return;
+    }
+}
+
+void TMyWinInet::CloseHandles() {
+    try {
+        if (std::shared_ptr<TInetRequest> h = hRequest.exchange(nullptr)) h->Close();
+        if (std::shared_ptr<TInetConnection> h = hConnect.exchange(nullptr)) h->Close();
+        if (std::shared_ptr<TInetSession> h = hSession.exchange(nullptr)) h->Close();
+    } catch (const std::exception& e) {
+        DebugLogException(e, "TMyWinInet.CloseHandles");
+    } catch (...) {
+    }
+}
+
+bool TMyWinInet::Get() {
+    bool result = false;
+    try {
+        HandleFailed = false;
+        StatusCode = 0;
+        result = DoRequest(0);
+        if (HandleFailed) {
+            ErrorCode = 1;
+            return false;
+        }
+        int n = 0;
+        while (!Relocation.empty()) {
+            Redirected = true;
+            ++n;
+            if (n > kMaxRedirects) {
+                ErrorCode = 7;
+                return false;
+            }
+            if (PollAbort()) return result;
+            Url = Relocation;
+            result = DoRequest(0);
+            if (HandleFailed) {
+                ErrorCode = 1;
+                return false;
+            }
+        }
+    } catch (const std::exception& e) {
+        DebugLogException(e, "TMyWinInet.Get");
+    } catch (...) {
+    }
+    return result;
+}
+
+bool TMyWinInet::DoRequest(int /*pRequestType: 0, a GET whose body is read*/) {
+    bool result = false;
+    try {
+        result = RunRequest();
+    } catch (...) {
+        // An event handler threw: the handles are closed all the same.
+        CloseHandles();
+        Log(0, "cmd> Close");
+        throw;
+    }
+    CloseHandles();
+    Log(0, "cmd> Close");
+    return result;
+}
+
+bool TMyWinInet::RunRequest() {
+    Content.clear();
+    std::int32_t total = 0;
+    const RCrackUrl url = CrackUrl(Url);
+    const bool secure = AsciiLowerCase(url.sScheme) == "https";
+    ContentEncoding.clear();
+
+    if (UserName.empty() && Password.empty() && (!url.sUser.empty() || !url.sPassword.empty())) {
+        UserName = url.sUser;
+        Password = url.sPassword;
+    }
+
+    Deadline.StartSeconds(Timeout);
+    Relocation.clear();
+
+    // 0: the scheme's default port.
+    const int defaultPort = secure ? 443 : 0;
+
+    Log(0, "cmd> Open (InternetOpen)");
+    std::shared_ptr<TInetSession> session;
+    if (!HandleOpenFails(TInetHandleKind::Session))
+        session = TInetSession::Open(UserAgent, UsePreconfigProxy);
+    if (!session) {
+        HandleFailed = true;
+        Log(0, "ZOV> exit (hSession=nil)");
+        return false;
+    }
+    hSession.store(session);
+    Log(0, "cmd> Open done");
+    session->SetTimeoutMs(TimeoutMs());
+    if (CheckPoint(1)) return false;
+
+    Log(0, "cmd> Connect (InternetConnect) - " + Url);
+    const int port = url.sPort.empty() ? defaultPort : DigitsToIntDef(url.sPort, defaultPort);
+    std::shared_ptr<TInetConnection> connection;
+    if (!HandleOpenFails(TInetHandleKind::Connection))
+        connection = TInetConnection::Open(session, url.sHost, port, UserName, Password);
+    if (!connection) {
+        HandleFailed = true;
+        Log(0, "ZOV> exit (hConnect=nil)");
+        return false;
+    }
+    hConnect.store(connection);
+    connection->SetTimeoutMs(TimeoutMs());
+    if (PollAbort() || Deadline.IsTimedOut()) {
+        ErrorCode = 6;
+        Log(0, "ZOV> abort/timeout (InternetConnect)");
+        return false;
+    }
+    Log(0, "cmd> Connect done");
+
+    Log(0, "cmd> Open request (HttpOpenRequest)");
+    std::shared_ptr<TInetRequest> request;
+    if (!HandleOpenFails(TInetHandleKind::Request))
+        request = TInetRequest::Open(connection, url.sPath, secure);
+    if (!request) {
+        HandleFailed = true;
+        Log(0, "ZOV> exit (hRequest=nil)");
+        return false;
+    }
+    hRequest.store(request);
+    request->SetTimeoutMs(TimeoutMs());
+    request->SetAbortPoll([this] { return AskAbortHandler(); });
+    if (CheckPoint(3)) return false;
+    Log(0, "cmd> Open request done");
+
+    Log(0, "cmd> Set additional headers");
+    request->AddHeader("upgrade-insecure-requests: 1");
+    request->AddHeader("dnt: 1");
+    request->AddHeader("user-agent: " + UserAgent);
+    request->AddHeader("cache-control: max-age=0");
+    request->AddHeader(
+        "accept: text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,image/apng,*/"
+        "*;q=0.8,application/signed-exchange;v=b3;q=0.9");
+    request->AddHeader("sec-fetch-site: none");
+    request->AddHeader("sec-fetch-mode: navigate");
+    request->AddHeader("sec-fetch-user: ?1");
+    request->AddHeader("sec-fetch-dest: document");
+    request->AddHeader("accept-encoding: gzip, deflate, br");
+    request->AddHeader("accept-language: " +
+                       (AcceptLanguage.empty() ? std::string("en-US,en;q=0.9") : AcceptLanguage));
+
+    if (!UseWinInetCookies && !Cookies.empty()) {
+        Log(0, "cmd> set cookies");
+        request->AddHeader("Cookie: " + BuildCookieHeader(Cookies));
+    }
+    if (CheckPoint(5)) return false;
+
+    // The request handle may be closed by another thread from here on: every
+    // call goes to our own reference, which fails once it was closed.
+    Log(0, "cmd> Send GET request (HttpSendRequest)");
+    std::uint32_t sendError = request->Send();
+    Log(0, "cmd> Send request done");
+    if (CheckPoint(6)) return false;
+
+    if (secure) {
+        for (int retry = 0; retry < 2 && IsCertificateError(sendError); ++retry) {
+            Log(5, "cmd> Invalid certificate detected");
+            request->IgnoreCertificateErrors();
+            sendError = request->Send();
+            Log(0, "cmd> Send request");
+            if (CheckPoint(7)) return false;
+        }
+    }
+    if (CheckPoint(8)) return false;
+
+    // A failed send leaves no headers: empty texts, status 0.
+    const bool haveResponse = sendError == 0 && hRequest.load() != nullptr;
+    const TParsedResponseHeaders parsed = ParseResponseHeaders(
+        haveResponse ? request->RawResponseHeaders() : std::string(),
+        haveResponse ? request->RawRequestHeaders() : std::string(),
+        haveResponse ? request->StatusCodeText() : std::string(), Url, Cookies, UseWinInetCookies);
+    ResponseHeaders = parsed.responseHeaders;
+    Cookies = parsed.cookies;
+    ContentEncoding = parsed.contentEncoding;
+    Relocation = parsed.relocation;
+    if (parsed.redirected) Redirected = true;
+    StatusCode = parsed.statusCode;
+    if (OnLog)
+        for (const std::string& line : ReportLines(parsed.report)) Log(0, line);
+    if (CheckPoint(9)) return false;
+
+    if (!Relocation.empty()) {
+        Log(0, "ZOV> done (relocation available)");
+        return false;
+    }
+    if (OnBeforeDocDownload) {
+        bool bCancel = false;
+        std::int32_t maxKB = MaxDownloadKB;
+        OnBeforeDocDownload(*this, parsed.report, StatusCode, maxKB, bCancel);
+        MaxDownloadKB = maxKB;
+    }
+
+    char block[kBlockSize];
+    for (;;) {
+        if (CheckPoint(10)) return false;
+        std::uint32_t available = 0;
+        bool queried = false;
+        for (int attempt = 0; attempt < kAvailabilityTries; ++attempt) {
+            if (request->QueryDataAvailable(available)) {
+                queried = true;
+                break;
+            }
+            Log(3, "ZOV> InternetQueryDataAvailable/Sleep #11");
+            SleepAfterFailedQuery();
+        }
+        if (!queried) {
+            Log(1, "error> InternetQueryDataAvailable");
+            Log(1, "ZOV> done (InternetQueryDataAvailable)");
+            ErrorCode = 3;
+            return false;
+        }
+        if (available == 0) {
+            Log(0, "ZOV> done (InternetQueryDataAvailable / BytesToRead = 0)");
+            break;
+        }
+        std::uint32_t read = 0;
+        // Never past the text cap, so the body stops exactly there.
+        const auto blockSize = static_cast<std::uint32_t>(std::min(kBlockSize, kMyWinInetTextBodyCap - total));
+        if (!request->ReadFile(block, blockSize, read)) {
+            Log(1, "error> InternetReadFile");
+            Log(1, "ZOV> done (InternetReadFile)");
+            ErrorCode = 3;
+            return false;
+        }
+        if (read == 0) {
+            Log(0, "ZOV> done (InternetReadFile / BytesToRead = 0)");
+            break;
+        }
+        if (CheckPoint(13)) return false;
+        Content.append(block, read);
+        total += static_cast<std::int32_t>(read);
+        BytesReceived += static_cast<std::int32_t>(read);
+        if ((MaxDownloadKB > 0 &&
+             static_cast<std::int64_t>(MaxDownloadKB) * 1000 < static_cast<std::int64_t>(BytesReceived)) ||
+            total >= kMyWinInetTextBodyCap) {
+            Log(0, "ZOV> done (max download size exceeded)");
+            break;
+        }
+    }
+
+    if (CheckPoint(14)) return false;
+    Log(0, "cmd> Read file, total len=" + std::to_string(total));
+
+    if (MaxDownloadKB > 0) {
+        const std::int64_t keep = static_cast<std::int64_t>(MaxDownloadKB) * 1000;
+        if (static_cast<std::int64_t>(Content.size()) > keep)
+            Content.resize(static_cast<std::size_t>(keep));
+    } else if (const auto line = DecodeContentBody(ContentEncoding, Content, Url)) {
+        Log(static_cast<std::uint8_t>(line->level), line->text);
+    }
+    return true;
+}

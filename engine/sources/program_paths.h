@@ -1,0 +1,18 @@
+#pragma once
+// Where the program keeps its files: the data folder and its "temp",
+// "report" and "edgedata" subfolders, chosen from "bvcommon.ini" beside the
+// program.
+
+#include <string>
+
+// The program file (Engine().ProgramFile, else the running program).
+std::string EngineProgramFile();
+// Its folder, without a trailing "/".
+std::string EngineProgramFolder();
+
+// Empties the exclusion list, clears the abort flag, chooses the data folder,
+// sets and creates the folders and gives the running-check variables, the
+// command-line values, the edit tip and the search text their start values.
+void InitProgramPaths();
+// Empties the exclusion list and clears the abort flag.
+void FreeProgramGlobals();

@@ -1,0 +1,331 @@
+#include "foundation/html_link_resolution.h"
+
+#include <algorithm>
+
+#include "foundation/html_entities.h"
+#include "foundation/html_parser_core.h"
+#include "foundation/string_case.h"
+#include "foundation/string_routines.h"
+#include "foundation/tag_attributes.h"
+#include "foundation/url_tools.h"
+
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+
+bool StartsWith(std::string_view s, std::string_view p) {
+    return s.size() >= p.size() && s.substr(0, p.size()) == p;
+}
+
+bool EndsWith(std::string_view s, std::string_view p) {
+    return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
+}
+
+// "\" as "/", trimmed.
+std::string CleanLinkValue(std::string_view value) {
+    return TrimText(ReplaceChar(value, '\\', '/'));
+}
+
+// The tag text with the value between 1-based positions from..to replaced.
+// An empty value has no positions; the text then stays as it is.
+void WriteValueBack(TMyHtmlElem& elem, int from, int to, std::string_view value) {
+    const std::string& t = elem.TagText;
+    if (from <= 0 || to < from - 1 || static_cast<std::size_t>(to) > t.size()) return;
+    std::string out;
+    out.reserve(t.size() + value.size());
+    out.append(t, 0, static_cast<std::size_t>(from - 1));
+    out.append(value);
+    out.append(t, static_cast<std::size_t>(to), npos);
+    elem.SetTagText(out);
+}
+
+// Removes everything before the first `scheme` and cuts the text at its
+// first single and first double quote.
+void ReduceToEmbeddedUrl(std::string& w, std::string_view scheme) {
+    const std::size_t at = AsciiLowerCase(w).find(scheme);
+    if (at == npos) return;
+    w.erase(0, at);
+    const std::size_t sq = w.find('\'');
+    if (sq != npos) w.erase(sq);
+    const std::size_t dq = w.find('"');
+    if (dq != npos) w.erase(dq);
+}
+
+}  // namespace
+
+std::string UnescapeJsonLink(std::string_view value) {
+    std::string_view v = value;
+    if (v.size() >= 4 && StartsWith(v, "\\\"") && EndsWith(v, "\\\""))
+        v = v.substr(2, v.size() - 4);
+    return StrReplaceAll(v, "\\/", "/", true);
+}
+
+std::string PickWidestSrcsetCandidate(std::string_view srcset) {
+    std::string list = ReplaceChar(srcset, ',', '\t');
+    std::string best;
+    std::int32_t bestWidth = 0;
+    std::string field;
+    while (NextField(list, field)) {
+        const std::string c = TrimText(field);
+        const std::size_t blank = c.rfind(' ');
+        if (c.empty() || blank == npos) continue;
+        const std::int32_t width = DigitsToIntDef(KeepDigits(c.substr(blank + 1)), 0);
+        if (width > bestWidth) {
+            bestWidth = width;
+            best = TrimText(c.substr(0, blank));
+        }
+    }
+    return best;
+}
+
+// ---------------------------------------------------------------------------
+
+void TMyHtmlParserCore::ExtractLinks(std::string_view pageUrlIn) {
+    const std::string pageUrl =
+        IsLocalFileUrl(pageUrlIn) ? MakeFileUrl(pageUrlIn) : std::string(pageUrlIn);
+    for (auto& ptr : Elements) {
+        TMyHtmlElem& e = *ptr;
+        if (e.LinkDone) continue;
+        std::string_view attr;
+        switch (e.TagCode) {
+        case tcA: case tcArea: case tcLink: case tcBase: attr = "HREF"; break;
+        case tcFrame: case tcIframe: case tcScript: attr = "SRC"; break;
+        case tcForm: attr = "ACTION"; break;
+        default: continue;
+        }
+        int nameStart = 0, attrEnd = 0, valueStart = 0, valueEnd = 0;
+        std::string value =
+            FindTagAttributeValue(e.TagText, attr, nameStart, attrEnd, valueStart, valueEnd);
+        if (e.TagCode == tcForm && nameStart > 0 && value.empty()) value = pageUrl;
+        value = UnescapeJsonLink(NormalizeNumericEntities(value));
+        e.RawLink = value;
+
+        std::string w = CleanLinkValue(value);
+        if (w.empty()) continue;
+        if (w == "#" || (w[0] == '#' && IsPageAnchor(w))) continue;
+
+        if (AsciiLowerCase(StrLeft(w, 11)) != "javascript:") {
+            ReduceToEmbeddedUrl(w, "http://");
+            ReduceToEmbeddedUrl(w, "https://");
+        }
+        if (AsciiLowerCase(w).find("javascript:") == npos)
+            w = ResolveLinkUrl(BaseHref, pageUrl, w);
+
+        const std::string anchor = GetUrlAnchor(w);
+        w = RemoveUrlAnchor(w);
+        e.Link = w;
+        WriteValueBack(e, valueStart, valueEnd, w + anchor);
+        // Form actions are resolved again on every call.
+        if (e.TagCode != tcForm) e.LinkDone = true;
+    }
+}
+
+bool TMyHtmlParserCore::IsPageAnchor(std::string_view name) {
+    if (!name.empty() && name[0] == '#') name.remove_prefix(1);
+    if (!AnchorNamesReady) {
+        AnchorNames.clear();
+        anchorKeys_.clear();
+        for (auto& ptr : Elements) {
+            if (ptr->TagCode != tcA) continue;
+            std::string n = GetTagAttribute(ptr->TagText, "name");
+            if (n.empty()) n = GetTagAttribute(ptr->TagText, "id");
+            if (n.empty()) continue;
+            if (anchorKeys_.insert(LowerCaseUtf8(n)).second) AnchorNames.push_back(n);
+        }
+        AnchorNamesReady = true;
+    }
+    return anchorKeys_.count(LowerCaseUtf8(name)) != 0;
+}
+
+// ---------------------------------------------------------------------------
+
+void TMyHtmlParserCore::ApplyLazyImageSources() {
+    static constexpr std::string_view kLazy[] = {"data-src", "data-lazy-src", "data-original",
+                                                 "data-orig-file", "data-ezsrc"};
+    for (auto& ptr : Elements) {
+        TMyHtmlElem& e = *ptr;
+        if (e.TagCode != tcImg && e.TagCode != tcImage && e.TagCode != tcIframe) continue;
+        if (AsciiLowerCase(e.TagText).find("data-") == npos) continue;
+        std::string tag = e.TagText;
+        std::string source;
+        for (std::string_view name : kLazy) {
+            int ns = 0, ae = 0, vs = 0, ve = 0;
+            const std::string v = FindTagAttributeValue(tag, name, ns, ae, vs, ve);
+            if (ns <= 0) continue;
+            if (source.empty() && !v.empty()) source = v;
+            tag = RemoveTagAttribute(tag, name);
+        }
+        if (source.empty()) {
+            int ns = 0, ae = 0, vs = 0, ve = 0;
+            const std::string set = FindTagAttributeValue(tag, "data-srcset", ns, ae, vs, ve);
+            if (ns > 0) {
+                source = PickWidestSrcsetCandidate(set);
+                tag = RemoveTagAttribute(tag, "data-srcset");
+                tag = RemoveTagAttribute(tag, "sizes");
+            }
+        }
+        if (!source.empty()) tag = SetTagAttribute(tag, "src", source);
+        e.SetTagText(tag);
+    }
+}
+
+void TMyHtmlParserCore::RemoveSrcsetAttributes() {
+    for (auto& ptr : Elements) {
+        TMyHtmlElem& e = *ptr;
+        if (e.TagCode == tcImg) {
+            const std::string lower = AsciiLowerCase(e.TagText);
+            if (lower.find("srcset") == npos && lower.find("size") == npos) continue;
+            std::string tag = RemoveTagAttribute(e.TagText, "data-srcset");
+            tag = RemoveTagAttribute(tag, "srcset");
+            tag = RemoveTagAttribute(tag, "size");
+            e.SetTagText(tag);
+        } else if (e.TagCode == tcSource) {
+            const std::string lower = AsciiLowerCase(e.TagText);
+            if (lower.find("media") != npos || lower.find("srcset") != npos) e.Hidden = true;
+        }
+    }
+}
+
+void TMyHtmlParserCore::ExtractBackground(std::string_view pageUrl) {
+    ApplyLazyImageSources();
+    RemoveSrcsetAttributes();
+    for (auto& ptr : Elements) {
+        TMyHtmlElem& e = *ptr;
+        if (e.BackgroundDone) continue;
+        std::string_view attr;
+        switch (e.TagCode) {
+        case tcImg: case tcImage: case tcInput: case tcIframe: case tcEmbed: attr = "SRC"; break;
+        case tcTable: case tcTr: case tcTh: case tcTd: case tcBody: attr = "BACKGROUND"; break;
+        default: e.BackgroundDone = false; continue;
+        }
+        if (AsciiUpperCase(e.TagText).find(attr) == npos) continue;
+        int nameStart = 0, attrEnd = 0, valueStart = 0, valueEnd = 0;
+        std::string value = UnescapeJsonLink(
+            FindTagAttributeValue(e.TagText, attr, nameStart, attrEnd, valueStart, valueEnd));
+        if (AsciiLowerCase(value).find("data:") != npos) continue;
+        value = NormalizeNumericEntities(value);
+        e.RawLink = value;
+
+        std::string w = CleanLinkValue(value);
+        if (attr == "BACKGROUND" && w == "0") w.clear();
+        if (nameStart <= 0 || w.empty()) continue;
+        const std::string lw = AsciiLowerCase(w);
+        if (lw == "about:blank" || lw.find("javascript:") != npos) continue;
+
+        w = ResolveLinkUrl(BaseHref, pageUrl, w);
+        WriteValueBack(e, valueStart, valueEnd, w);
+        e.Link = w;
+        e.BackgroundDone = true;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+std::string TMyHtmlParserCore::ResolveCssUrl(TMyHtmlElem& elem, std::string_view pageUrl,
+                                             std::string_view s) {
+    const std::size_t u = AsciiLowerCase(s).find("url");
+    if (u == npos) return std::string(s);
+    const std::string r = TrimText(s.substr(u + 3));
+    const std::size_t close = r.find(')');
+    if (r.empty() || r[0] != '(' || close == npos) return std::string(s);
+    // Blanks around a quoted address are allowed in CSS, so the quotes are
+    // taken off after trimming.
+    const std::string trimmed = TrimText(std::string_view(r).substr(1, close - 1));
+    std::string_view inner = trimmed;
+    while (!inner.empty() && (inner.front() == '"' || inner.front() == '\''))
+        inner.remove_prefix(1);
+    while (!inner.empty() && (inner.back() == '"' || inner.back() == '\''))
+        inner.remove_suffix(1);
+    const std::string target = TrimText(inner);
+    if (target.empty()) return std::string(s);
+    const std::string absolute = ResolveLinkUrl(BaseHref, pageUrl, target);
+    if (elem.HasViewerFields()) elem.Viewer().CssUrlFlag = false;
+    elem.BackgroundDone = true;
+    return StrReplaceAll(s, target, absolute, true);
+}
+
+namespace {
+
+// The address of an "@import" rule: in quotes, in parentheses, or the rest.
+std::string ImportAddress(std::string_view text, std::string_view lower) {
+    const std::size_t at = lower.find("@import");
+    const std::string_view rest = text.substr(at + 7);
+    const std::string_view lrest = lower.substr(at + 7);
+    const std::size_t dq = lrest.find('"');
+    const std::size_t sq = lrest.find('\'');
+    const std::size_t op = lrest.find('(');
+    const std::size_t ur = lrest.find("url");
+    const std::size_t first = std::min({dq, sq, op, ur});
+    std::string_view address = rest;
+    if (first != npos && (first == dq || first == sq)) {
+        const std::size_t second = lrest.find(lrest[first], first + 1);
+        address = rest.substr(first + 1, second == npos ? npos : second - first - 1);
+    } else if (first != npos && op != npos) {
+        const std::size_t close = lrest.find(')', op + 1);
+        address = rest.substr(op + 1, close == npos ? npos : close - op - 1);
+    }
+    return TrimText(StripQuotes(TrimText(address)));
+}
+
+}  // namespace
+
+void TMyHtmlParserCore::ExtractStyleSheets(std::string_view pageUrl) {
+    const std::size_t count = Elements.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        TMyHtmlElem& e = *Elements[k];
+        if (e.StyleDone || e.BackgroundDone) continue;
+
+        if (e.TagCode == tcLink) {
+            const std::string rel = AsciiUpperCase(GetTagAttribute(e.TagText, "REL"));
+            int nameStart = 0, attrEnd = 0, valueStart = 0, valueEnd = 0;
+            std::string raw;
+            if (rel == "STYLESHEET" || rel == "ALTERNATE STYLESHEET")
+                raw = FindTagAttributeValue(e.TagText, "HREF", nameStart, attrEnd, valueStart,
+                                            valueEnd);
+            const std::string w =
+                CleanLinkValue(UnescapeJsonLink(NormalizeNumericEntities(raw)));
+            if (nameStart > 0 && !w.empty()) {
+                const std::string absolute = ResolveLinkUrl(BaseHref, pageUrl, w);
+                e.SetTagText(StrReplaceAll(e.TagText, raw, absolute, true));
+                e.Link = absolute;
+                e.StyleDone = true;
+            }
+            continue;
+        }
+
+        if (e.TagCode == tcStyle || e.TagCode == tcStyleText) {
+            // The style block's pieces up to its closing tag, whatever their
+            // codes and flags; a block met by its text starts with that text.
+            std::size_t j = e.TagCode == tcStyle ? k + 1 : k;
+            for (; j < count && Elements[j]->TagCode != tcStyleClose; ++j) {
+                TMyHtmlElem& p = *Elements[j];
+                const std::string t = AsciiLowerCase(p.TagText);
+                if (t.find("@import") != npos) {
+                    const std::string address = ImportAddress(p.TagText, t);
+                    if (!address.empty()) {
+                        const std::string absolute = ResolveLinkUrl(BaseHref, pageUrl, address);
+                        p.SetTagText(StrReplaceAll(p.TagText, address, absolute, true));
+                        p.Link = absolute;
+                        p.StyleDone = true;
+                    }
+                } else if (t.find("url") != npos) {
+                    p.SetTagText(ResolveCssUrl(p, pageUrl, p.TagText));
+                }
+            }
+            k = j;  // the walk goes on after the closing style tag
+            continue;
+        }
+
+        if (!MayHaveCssUrls || e.TagCode == tcText || e.TagCode == tcTitleText) {
+            e.StyleDone = false;
+            continue;
+        }
+        const std::string t = AsciiLowerCase(e.TagText);
+        if (t.find("style") == npos || t.find("url") == npos) continue;
+        int nameStart = 0, attrEnd = 0, valueStart = 0, valueEnd = 0;
+        const std::string style =
+            FindTagAttributeValue(e.TagText, "STYLE", nameStart, attrEnd, valueStart, valueEnd);
+        if (style.empty()) continue;
+        WriteValueBack(e, valueStart, valueEnd, ResolveCssUrl(e, pageUrl, style));
+    }
+}

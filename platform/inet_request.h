@@ -1,0 +1,107 @@
+#pragma once
+// One HTTP/1.1 GET over libcurl's multi interface, driven on the calling
+// thread: the stand-in for the design's request handle. curl follows no
+// redirects, keeps no cookies and decodes no content here; the caller does
+// all of that itself. The raw response headers are those of the last response
+// (the header callback), the raw request headers those curl really sent (the
+// debug callback). The body is handed out in blocks of at most 1024 bytes.
+//
+// Every wait runs in slices of at most 100 ms and ends early when the handle
+// (or its connection or session) was closed, or when the abort poll answers
+// True. A wait that gets nothing for the time-out fails. After a failed wait
+// the request stays failed: later calls fail at once, without waiting.
+//
+// All calls come from one thread, except Close(), which any thread may call
+// while that thread is blocked in a wait: the wait returns at once.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/inet_session.h"
+
+// Error numbers of a failed send or wait (the numbers the design's callers
+// test for).
+inline constexpr std::uint32_t kInetErrorTimeout = 12002;
+inline constexpr std::uint32_t kInetErrorInvalidUrl = 12005;
+inline constexpr std::uint32_t kInetErrorUnrecognizedScheme = 12006;
+inline constexpr std::uint32_t kInetErrorNameNotResolved = 12007;
+inline constexpr std::uint32_t kInetErrorOperationCancelled = 12017;
+inline constexpr std::uint32_t kInetErrorIncorrectHandleState = 12019;
+inline constexpr std::uint32_t kInetErrorCannotConnect = 12029;
+inline constexpr std::uint32_t kInetErrorConnectionAborted = 12030;
+// The server's certificate was refused (unknown issuer, wrong name, expired).
+inline constexpr std::uint32_t kInetErrorInvalidCa = 12045;
+
+// Largest block ReadFile hands out.
+inline constexpr std::uint32_t kInetReadBlockSize = 1024;
+
+class TInetRequest {
+public:
+    // A GET of objectName (the path and query, without the leading "/") on
+    // the connection's server, over TLS when secure. nullptr when the
+    // connection is missing or curl cannot give its handles.
+    static std::shared_ptr<TInetRequest> Open(std::shared_ptr<TInetConnection> connection,
+                                              std::string_view objectName, bool secure);
+    // A GET of a whole http or https URL whose redirects the layer follows
+    // itself (at most 20, only to http and https URLs): the simple GET.
+    static std::shared_ptr<TInetRequest> OpenUrl(std::shared_ptr<TInetSession> session,
+                                                 std::string_view url);
+
+    ~TInetRequest();
+    TInetRequest(const TInetRequest&) = delete;
+    TInetRequest& operator=(const TInetRequest&) = delete;
+
+    // Limit of each wait and of the connection set-up (below 1: the
+    // default). Starts as the connection's (or session's) value.
+    void SetTimeoutMs(int ms);
+    int TimeoutMs() const;
+
+    // Asked between the slices of every wait, on the waiting thread; True
+    // ends the wait as failed.
+    void SetAbortPoll(std::function<bool()> poll);
+
+    // One "Name: value" line, sent after the request line and the Host line,
+    // in the order added.
+    void AddHeader(std::string_view line);
+
+    // The next Send accepts any server certificate and host name.
+    void IgnoreCertificateErrors();
+
+    // Sends the request and waits until the final response's headers have
+    // arrived. 0 on success, else one of the kInetError numbers. May be
+    // called again to send the same request anew.
+    std::uint32_t Send();
+
+    // Body bytes ready to read; waits for the next piece of the body when
+    // none is buffered. 0 at the end of the body (also when the server cut it
+    // short). False when the request failed, was closed or the wait failed.
+    bool QueryDataAvailable(std::uint32_t& bytes);
+
+    // Copies at most min(size, 1024) body bytes; waits like
+    // QueryDataAvailable when none is buffered. bytesRead 0 at the end.
+    bool ReadFile(char* buffer, std::uint32_t size, std::uint32_t& bytesRead);
+
+    // The last response's header lines as received (status line first, CRLF
+    // line ends, the empty line last); empty before a response came.
+    std::string RawResponseHeaders() const;
+    // The request header block curl sent last (request line first).
+    std::string RawRequestHeaders() const;
+    // The digits of the last response's status line; empty when none came.
+    std::string StatusCodeText() const;
+    // The error number of the last failure, 0 when none.
+    std::uint32_t LastError() const;
+
+    // Any thread: marks the handle closed and wakes a blocked wait.
+    void Close();
+    // This handle, its connection or its session was closed.
+    bool IsClosed() const;
+
+    struct TImpl;
+
+private:
+    explicit TInetRequest(std::unique_ptr<TImpl> impl);
+    std::unique_ptr<TImpl> impl_;
+};

@@ -1,0 +1,125 @@
+// Error reports end to end, in a real program with its address map: an
+// exception from an event handler or a worker thread, a second exception
+// while the dialog is open, and a segfault.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <regex>
+
+#include "report_program_runner.h"
+#include "support/test_support.h"
+
+namespace {
+
+int Count(const std::string& s, const std::string& sub) {
+    int n = 0;
+    for (std::size_t p = s.find(sub); p != std::string::npos; p = s.find(sub, p + sub.size())) ++n;
+    return n;
+}
+
+class ErrorReportProgram : public ::testing::Test {
+protected:
+    bvtest::TempDir dir;
+    std::string log = dir.File("data/brokvine.err");
+    std::string dialogs = dir.File("dialogs.txt");
+    std::string root = dir.File("run");
+
+    void SetUp() override { QDir().mkpath(QString::fromStdString(dir.File("data"))); }
+
+    bvtest::TProgramRun Run(const std::string& mode, std::map<std::string, std::string> extra = {}) {
+        extra["BV_TEST_LOG_FILE"] = log;
+        extra["BV_TEST_DIALOG_FILE"] = dialogs;
+        return bvtest::RunReportProgram(root, {mode}, extra);
+    }
+};
+
+TEST_F(ErrorReportProgram, ExceptionFromAnEventHandlerIsLoggedShownAndTheLoopGoesOn) {
+    const auto run = Run("throw");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("continued dialogs=1"), std::string::npos) << run.out << run.err;
+
+    const std::string text = bvtest::ReadTextFile(log);
+    EXPECT_EQ(text.rfind("===== ERROR-LOG =====\r\n", 0), 0u);
+    EXPECT_NE(text.find("Exception class: (anonymous namespace)::EReportTestError\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Message: boom from an event handler\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nMain Thread (#"), std::string::npos);
+    // The worker's line in the THREADS section, its name as a token.
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(===== THREADS =====\r\n#\d{8}: running\.{7}\[\$2:)"))) << text;
+    EXPECT_NE(text.find("\r\n\r\n\r\n===== WIN-CALLSTACK =====\r\n\r\n"), std::string::npos);
+    EXPECT_NE(text.find(" - MAIN THREAD\r\n"), std::string::npos);
+    // Own frames carry unit, line and procedure as developer tokens.
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\r\n\[x00000001[0-9A-F]{8}\] \[\$1:[^\]]+\] \(\d+\) - \[\$1:)")))
+        << text;
+    // The throw site is named the same way on its address line.
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\r\n  \$00000001[0-9A-F]{8} \[\$1:[^\]]+\] \(\d+\) - \[\$1:)")))
+        << text;
+    EXPECT_EQ(text.find("ThrowFromHandler"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 2) == "\r\n", false);
+
+    const std::string shown = bvtest::ReadTextFile(dialogs);
+    EXPECT_EQ(Count(shown, "DIALOG continue=1\n"), 1);
+    EXPECT_NE(shown.find("===== WIN-CALLSTACK ====="), std::string::npos);
+}
+
+TEST_F(ErrorReportProgram, DeveloperModeDecodesTheNames) {
+    const std::string home = root + "/home";
+    QDir().mkpath(QString::fromStdString(home + "/vurez"));
+    bvtest::WriteFileBytes(home + "/vurez/tollav_qlog", "");
+    bvtest::WriteFileBytes(home + "/vurez/tollav.ini", "waylbqzQD9=" + bvtest::MapPassword() + "\n");
+    const auto run = Run("throw");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string text = bvtest::ReadTextFile(log);
+    EXPECT_TRUE(std::regex_search(
+        text, std::regex(R"(\r\n  \$00000001[0-9A-F]{8} tests/diagnostics/report_program\.cpp \(\d+\) - )"
+                         R"(\(anonymous namespace\)::ThrowFromHandler\r\n)")))
+        << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\r\n\[x00000001[0-9A-F]{8}\] diagnostics/exception_reporter\.cpp \(\d+\) - TMyExcept::ShowException\r\n)")))
+        << text;
+    // Thread names too: the worker's class and text.
+    EXPECT_NE(text.find("TReportTestWorker: alpha"), std::string::npos) << text;
+    EXPECT_EQ(text.find("[$1:"), std::string::npos);
+}
+
+TEST_F(ErrorReportProgram, SecondExceptionWhileTheDialogIsOpenIsDropped) {
+    const auto run = Run("throw", {{"BV_TEST_SECOND", "1"}});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("continued dialogs=1"), std::string::npos) << run.out;
+    EXPECT_EQ(Count(bvtest::ReadTextFile(log), "===== ERROR-LOG ====="), 1);
+    EXPECT_EQ(Count(bvtest::ReadTextFile(dialogs), "DIALOG "), 1);
+}
+
+TEST_F(ErrorReportProgram, WorkerPassingItselfIsReportedOnTheMainThreadWithItsHeader) {
+    const auto run = Run("worker");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("continued dialogs=1"), std::string::npos) << run.out;
+    const std::string shown = bvtest::ReadTextFile(dialogs);
+    EXPECT_TRUE(std::regex_search(shown, std::regex(R"(\r\n\r\n-{50}\r\nException class: [^\r]*\r\nMessage: boom from an event handler\r\n-{50}\r\nThread \(#\d+\) \[\$2:)")))
+        << shown;
+    EXPECT_EQ(shown.find("Main Thread (#"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(shown, std::regex(R"(#\d{8}: running\.{7}\*\*EXCEPTION\*\*\[\$2:)"))) << shown;
+}
+
+TEST_F(ErrorReportProgram, SegfaultIsLoggedAndShownByANewInstance) {
+    const auto run = Run("segfault");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string text = bvtest::ReadTextFile(log);
+    EXPECT_NE(text.find("Exception class: Signal SIGSEGV\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(", fault address $0000000000000000\r\n"), std::string::npos) << text;
+    // The faulting code address is the first address line, in own code.
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(Main Thread \(#\d+\) \r\n  \$00000001[0-9A-F]{8} \[\$1:)"))) << text;
+    EXPECT_NE(text.find("===== WIN-CALLSTACK ====="), std::string::npos);
+    // The crash-report instance shows the report with Continue disabled.
+    ASSERT_TRUE(bvtest::WaitForFileText(dialogs, "=====END=====", 60)) << run.err;
+    const std::string shown = bvtest::ReadTextFile(dialogs);
+    EXPECT_EQ(shown.rfind("DIALOG continue=0\n===== ERROR-LOG =====", 0), 0u) << shown;
+    EXPECT_NE(shown.find("Signal SIGSEGV"), std::string::npos);
+}
+
+}  // namespace

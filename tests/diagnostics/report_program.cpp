@@ -1,0 +1,157 @@
+// A small program with the diagnostics' whole start sequence, for the tests
+// that need a real second process: call stacks taken by a second instance,
+// error reports in the rolling log, the crash dialog (answered through its
+// hook) and fatal signals.
+//
+// Usage: report_program <mode>; the environment names the files:
+//   BV_TEST_LOG_FILE     the error log
+//   BV_TEST_DIALOG_FILE  every crash dialog request is appended here
+//   BV_TEST_SECOND=1     the dialog hook raises a second exception
+// Modes: idle (prints "ready", runs until killed or 60 s), throw, worker,
+// segfault.
+
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "diagnostics/crash_dialog.h"
+#include "diagnostics/exception_reporter.h"
+#include "diagnostics/reporter_startup.h"
+#include "diagnostics/system_info.h"
+#include "diagnostics/thread_tracer.h"
+#include "diagnostics/trace_developer.h"
+#include "diagnostics/traced_thread.h"
+#include "platform/command_line.h"
+
+namespace {
+
+class EReportTestError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::atomic<int> g_dialogs{0};
+
+void AppendToFile(const char* env, const std::string& text) {
+    const char* name = std::getenv(env);
+    if (!name || !*name) return;
+    if (FILE* f = std::fopen(name, "ab")) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+}
+
+__attribute__((noinline)) void ThrowFromHandler() {
+    throw EReportTestError("boom from an event handler");
+}
+
+__attribute__((noinline)) void WriteThroughNull() {
+    volatile int* volatile p = nullptr;
+    *p = 42;
+}
+
+// One traced, named worker that sleeps until told to stop; in "worker" mode
+// it throws and reports with itself as Sender.
+class TReportTestWorker : public QThread, public TTracedThread {
+public:
+    explicit TReportTestWorker(bool throwOnce) : throwOnce_(throwOnce) {}
+    std::string ClassName() const override { return "TReportTestWorker"; }
+    std::atomic<bool> stop{false};
+    std::atomic<bool> named{false};
+
+protected:
+    void run() override {
+        TraceThreadEnter(this);
+        TraceThreadSetName(this, "alpha");
+        named = true;
+        if (throwOnce_) {
+            try {
+                ThrowFromHandler();
+            } catch (...) {
+                const TExceptionInfo info = CurrentExceptionInfo();
+                MyExcept->AppException(this, &info);
+            }
+        }
+        while (!stop) QThread::msleep(20);
+        TraceThreadLeave();
+    }
+
+private:
+    bool throwOnce_;
+};
+
+TCrashChoice AnswerDialog(const TCrashDialogRequest& request) {
+    ++g_dialogs;
+    AppendToFile("BV_TEST_DIALOG_FILE", std::string("DIALOG continue=") + (request.continueEnabled ? "1" : "0") +
+                                            "\n" + request.report + "\n=====END=====\n");
+    if (g_dialogs == 1 && std::getenv("BV_TEST_SECOND")) {
+        // Raised while the dialog is open: must be dropped.
+        QTimer::singleShot(0, [] { ThrowFromHandler(); });
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    return TCrashChoice::Continue;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SetProcessCommandLine(argc, argv);
+    std::signal(SIGPIPE, SIG_IGN);
+    InitTraceDeveloperMode();
+    InitSystemInfo();
+    MyTraceInit();
+    SetCrashDialogHook(AnswerDialog);
+    StartExceptionReporter(argc, argv);
+
+    TMyExceptApplication app(argc, argv);
+    if (const char* log = std::getenv("BV_TEST_LOG_FILE")) MyExcept->SetLogFileName(log);
+    // The mode is the first argument that is not a switch.
+    std::string mode = "idle";
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] != '/') {
+            mode = argv[i];
+            break;
+        }
+
+    TReportTestWorker worker(mode == "worker");
+    worker.start();
+    while (!worker.named) QThread::msleep(5);
+
+    int rc = 0;
+    if (mode == "idle") {
+        std::printf("ready\n");
+        std::fflush(stdout);
+        QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(0); });
+    } else if (mode == "throw") {
+        QTimer::singleShot(0, &app, [] { ThrowFromHandler(); });
+        // Runs only when the event loop goes on after the report.
+        QTimer::singleShot(200, &app, [] {
+            std::printf("continued dialogs=%d\n", g_dialogs.load());
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    } else if (mode == "worker") {
+        QTimer::singleShot(1000, &app, [] {
+            std::printf("continued dialogs=%d\n", g_dialogs.load());
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    } else if (mode == "segfault") {
+        QTimer::singleShot(0, &app, [] { WriteThroughNull(); });
+        QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(3); });
+    } else {
+        std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+        rc = 2;
+    }
+    if (rc == 0) rc = QCoreApplication::exec();
+    worker.stop = true;
+    worker.wait();
+    return rc;
+}

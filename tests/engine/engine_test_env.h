@@ -1,0 +1,47 @@
+#pragma once
+// A private world for one engine test: home and config folders and a
+// program folder in a temporary folder, and the engine state at its start
+// values with the program file pointed there.
+
+#include <cstdlib>
+#include <string>
+
+#include <QDir>
+
+#include "engine/engine_state.h"
+#include "support/test_support.h"
+
+namespace bvtest {
+
+class EngineTestEnv {
+public:
+    EngineTestEnv() {
+        QDir().mkpath(QString::fromStdString(Home()));
+        QDir().mkpath(QString::fromStdString(ProgramFolder()));
+        ::setenv("HOME", Home().c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", Config().c_str(), 1);
+        ResetEngineState();
+        Engine().ProgramFile = ProgramFile();
+    }
+    ~EngineTestEnv() { ResetEngineState(); }
+    EngineTestEnv(const EngineTestEnv&) = delete;
+    EngineTestEnv& operator=(const EngineTestEnv&) = delete;
+
+    std::string Home() const { return dir_.File("home"); }
+    // Not created: the program makes it when it needs it.
+    std::string Config() const { return dir_.File("config"); }
+    std::string ProgramFolder() const { return dir_.File("program"); }
+    std::string ProgramFile() const { return ProgramFolder() + "/brokvine"; }
+    std::string AppDataFolder() const { return Config() + "/tollav/QV-Brokvine"; }
+    const TempDir& Dir() const { return dir_; }
+
+    // bvcommon.ini beside the program.
+    void WriteCommonIni(const std::string& body) const {
+        WriteFileBytes(ProgramFolder() + "/bvcommon.ini", body);
+    }
+
+private:
+    TempDir dir_;
+};
+
+}  // namespace bvtest
