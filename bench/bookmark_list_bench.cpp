@@ -25,8 +25,10 @@ void BM_AddAndAskEveryUrl(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::vector<std::string> urls = MakeUrls(n);
     for (auto _ : state) {
+        state.PauseTiming();
         ResetEngineState();
         CreateBookmarkList();
+        state.ResumeTiming();
         for (const std::string& url : urls) NewBookmark()->SetUrl(url);
         int known = 0;
         for (const std::string& url : urls) known += IsKnownUrl(url) ? 1 : 0;
@@ -37,7 +39,7 @@ void BM_AddAndAskEveryUrl(benchmark::State& state) {
     state.SetComplexityN(n);
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_AddAndAskEveryUrl)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_AddAndAskEveryUrl)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // The crawl's typical question: a link already in the list of n bookmarks.
 void BM_IsKnownUrlOnly(benchmark::State& state) {
@@ -55,6 +57,6 @@ void BM_IsKnownUrlOnly(benchmark::State& state) {
     state.SetComplexityN(n);
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_IsKnownUrlOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_IsKnownUrlOnly)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

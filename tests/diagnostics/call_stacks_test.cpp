@@ -11,7 +11,6 @@
 #include <QProcess>
 
 #include <atomic>
-#include <regex>
 #include <thread>
 
 #include "diagnostics/call_stacks.h"
@@ -190,8 +189,8 @@ TEST_F(CallStacksMode, WritesTheStacksOfAnotherRunningProgram) {
     // The worker is named with the first bytes of its token (the system
     // keeps no more); both threads have frames in the program's own code.
     EXPECT_NE(text.find(") - [$2:"), std::string::npos) << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\r\n \[x00000001[0-9A-F]{8}\])"))) << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\r\n \[x[0-9A-F]{16}\] \S)"))) << text;
+    EXPECT_TRUE(bvtest::Matches(text, R"(\r\n \[x00000001[0-9A-F]{8}\])")) << text;
+    EXPECT_TRUE(bvtest::Matches(text, R"(\r\n \[x[0-9A-F]{16}\] \S)")) << text;
     EXPECT_EQ(text.find("ExtThread"), std::string::npos);
 }
 

@@ -6,7 +6,6 @@
 
 #include <QDir>
 
-#include <regex>
 
 #include "report_program_runner.h"
 #include "support/test_support.h"
@@ -47,14 +46,14 @@ TEST_F(ErrorReportProgram, ExceptionFromAnEventHandlerIsLoggedShownAndTheLoopGoe
     EXPECT_NE(text.find("Message: boom from an event handler\r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\nMain Thread (#"), std::string::npos);
     // The worker's line in the THREADS section, its name as a token.
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(===== THREADS =====\r\n#\d{8}: running\.{7}\[\$2:)"))) << text;
+    EXPECT_TRUE(bvtest::Matches(text, R"(===== THREADS =====\r\n#\d{8}: running\.{7}\[\$2:)")) << text;
     EXPECT_NE(text.find("\r\n\r\n\r\n===== WIN-CALLSTACK =====\r\n\r\n"), std::string::npos);
     EXPECT_NE(text.find(" - MAIN THREAD\r\n"), std::string::npos);
     // Own frames carry unit, line and procedure as developer tokens.
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\r\n\[x00000001[0-9A-F]{8}\] \[\$1:[^\]]+\] \(\d+\) - \[\$1:)")))
+    EXPECT_TRUE(bvtest::Matches(text, R"(\r\n\[x00000001[0-9A-F]{8}\] \[\$1:[^\]]+\] \(\d+\) - \[\$1:)"))
         << text;
     // The throw site is named the same way on its address line.
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\r\n  \$00000001[0-9A-F]{8} \[\$1:[^\]]+\] \(\d+\) - \[\$1:)")))
+    EXPECT_TRUE(bvtest::Matches(text, R"(\r\n  \$00000001[0-9A-F]{8} \[\$1:[^\]]+\] \(\d+\) - \[\$1:)"))
         << text;
     EXPECT_EQ(text.find("ThrowFromHandler"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 2) == "\r\n", false);
@@ -73,11 +72,10 @@ TEST_F(ErrorReportProgram, DeveloperModeDecodesTheNames) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::string text = bvtest::ReadTextFile(log);
-    EXPECT_TRUE(std::regex_search(
-        text, std::regex(R"(\r\n  \$00000001[0-9A-F]{8} tests/diagnostics/report_program\.cpp \(\d+\) - )"
-                         R"(\(anonymous namespace\)::ThrowFromHandler\r\n)")))
+    EXPECT_TRUE(bvtest::Matches(text, R"(\r\n  \$00000001[0-9A-F]{8} tests/diagnostics/report_program\.cpp \(\d+\) - )"
+                         R"(\(anonymous namespace\)::ThrowFromHandler\r\n)"))
         << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\r\n\[x00000001[0-9A-F]{8}\] diagnostics/exception_reporter\.cpp \(\d+\) - TMyExcept::ShowException\r\n)")))
+    EXPECT_TRUE(bvtest::Matches(text, R"(\r\n\[x00000001[0-9A-F]{8}\] diagnostics/exception_reporter\.cpp \(\d+\) - TMyExcept::ShowException\r\n)"))
         << text;
     // Thread names too: the worker's class and text.
     EXPECT_NE(text.find("TReportTestWorker: alpha"), std::string::npos) << text;
@@ -99,10 +97,10 @@ TEST_F(ErrorReportProgram, WorkerPassingItselfIsReportedOnTheMainThreadWithItsHe
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("continued dialogs=1"), std::string::npos) << run.out;
     const std::string shown = bvtest::ReadTextFile(dialogs);
-    EXPECT_TRUE(std::regex_search(shown, std::regex(R"(\r\n\r\n-{50}\r\nException class: [^\r]*\r\nMessage: boom from an event handler\r\n-{50}\r\nThread \(#\d+\) \[\$2:)")))
+    EXPECT_TRUE(bvtest::Matches(shown, R"(\r\n\r\n-{50}\r\nException class: [^\r]*\r\nMessage: boom from an event handler\r\n-{50}\r\nThread \(#\d+\) \[\$2:)"))
         << shown;
     EXPECT_EQ(shown.find("Main Thread (#"), std::string::npos);
-    EXPECT_TRUE(std::regex_search(shown, std::regex(R"(#\d{8}: running\.{7}\*\*EXCEPTION\*\*\[\$2:)"))) << shown;
+    EXPECT_TRUE(bvtest::Matches(shown, R"(#\d{8}: running\.{7}\*\*EXCEPTION\*\*\[\$2:)")) << shown;
 }
 
 TEST_F(ErrorReportProgram, SegfaultIsLoggedAndShownByANewInstance) {
@@ -111,9 +109,9 @@ TEST_F(ErrorReportProgram, SegfaultIsLoggedAndShownByANewInstance) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::string text = bvtest::ReadTextFile(log);
     EXPECT_NE(text.find("Exception class: Signal SIGSEGV\r\n"), std::string::npos) << text;
-    EXPECT_NE(text.find(", fault address $0000000000000000\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(", fault address $0000000000000010\r\n"), std::string::npos) << text;
     // The faulting code address is the first address line, in own code.
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(Main Thread \(#\d+\) \r\n  \$00000001[0-9A-F]{8} \[\$1:)"))) << text;
+    EXPECT_TRUE(bvtest::Matches(text, R"(Main Thread \(#\d+\) \r\n  \$00000001[0-9A-F]{8} \[\$1:)")) << text;
     EXPECT_NE(text.find("===== WIN-CALLSTACK ====="), std::string::npos);
     // The crash-report instance shows the report with Continue disabled.
     ASSERT_TRUE(bvtest::WaitForFileText(dialogs, "=====END=====", 60)) << run.err;

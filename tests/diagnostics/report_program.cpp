@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -51,8 +52,10 @@ __attribute__((noinline)) void ThrowFromHandler() {
     throw EReportTestError("boom from an event handler");
 }
 
-__attribute__((noinline)) void WriteThroughNull() {
-    volatile int* volatile p = nullptr;
+// An address in the never-mapped first page: a real fault that the
+// sanitizers' own checks (null pointers) do not catch first.
+__attribute__((noinline)) void WriteToBadAddress() {
+    volatile int* volatile p = reinterpret_cast<volatile int*>(static_cast<std::uintptr_t>(16));
     *p = 42;
 }
 
@@ -144,7 +147,7 @@ int main(int argc, char** argv) {
             QCoreApplication::exit(0);
         });
     } else if (mode == "segfault") {
-        QTimer::singleShot(0, &app, [] { WriteThroughNull(); });
+        QTimer::singleShot(0, &app, [] { WriteToBadAddress(); });
         QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(3); });
     } else {
         std::fprintf(stderr, "unknown mode %s\n", mode.c_str());

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <chrono>
@@ -88,6 +89,11 @@ inline bool WaitForFileText(const std::string& path, const std::string& needle, 
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
+}
+
+// Whether the text has a match of the (Perl-style) pattern.
+inline bool Matches(const std::string& text, const char* pattern) {
+    return QRegularExpression(QString::fromUtf8(pattern)).match(QString::fromStdString(text)).hasMatch();
 }
 
 inline std::string MapPassword() { return ReadTextFile(BV_MAP_PASSWORD_FILE); }

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <QRegularExpression>
+
 
 #include "diagnostics/exception_reporter.h"
 #include "diagnostics/system_info.h"
 #include "diagnostics/trace_text.h"
 
 namespace {
+
+bool Matches(const std::string& text, const char* pattern) {
+    return QRegularExpression(QString::fromUtf8(pattern)).match(QString::fromStdString(text)).hasMatch();
+}
 
 TEST(SystemInfoFormat, ByteSizes) {
     const std::pair<std::int64_t, const char*> cases[] = {
@@ -92,9 +97,9 @@ TEST(SystemInfoBlock, FourteenLabelledLinesThenTheExtraInfo) {
         pos = text.find("\r\n", pos) + 2;
     }
     EXPECT_EQ(text.substr(pos), "url: http://example.invalid/\r\n");
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(Date/Time      : \d\d-[A-Z][a-z]{2}-\d{4} \d\d:\d\d:\d\d\r\n)")));
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(Exe-Version    : \d+\.\d+\.\d+\.\d+\r\n)")));
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(Memory         : \d+/\d+ MB \(free/total\)\r\n)")));
+    EXPECT_TRUE(Matches(text, R"(Date/Time      : \d\d-[A-Z][a-z]{2}-\d{4} \d\d:\d\d:\d\d\r\n)"));
+    EXPECT_TRUE(Matches(text, R"(Exe-Version    : \d+\.\d+\.\d+\.\d+\r\n)"));
+    EXPECT_TRUE(Matches(text, R"(Memory         : \d+/\d+ MB \(free/total\)\r\n)"));
     EXPECT_NE(text.find("GDI objects    : \r\nUser objects   : \r\n"), std::string::npos);
     // Without an application object there is no screen.
     EXPECT_NE(text.find("Display mode   : \r\n"), std::string::npos);

@@ -186,11 +186,6 @@ THttpScript& THttpScript::Close() {
     return *this;
 }
 
-THttpScript& THttpScript::KeepAlive() {
-    keepAlive_ = true;
-    return *this;
-}
-
 std::vector<std::string> THttpRequestRecord::HeaderLines() const {
     std::vector<std::string> lines;
     std::size_t pos = headerBlock.find("\r\n");
@@ -335,17 +330,12 @@ struct THttpTestServer::TState {
         }
     }
 
-    // Waits a little for the client to close its side (a client that got
-    // its whole answer does), so that no unread byte turns our close into a
-    // reset. With finFirst the server closes its side first (the end of a
-    // close-delimited body, a cut); otherwise the client closes first and
-    // the closed connection waits out its time on the client's side, where a
-    // new connection to 127.0.0.1 may reuse the port.
-    void CloseGracefully(const TIo& io, bool finFirst) const {
-        if (finFirst) {
-            if (io.ssl) SSL_shutdown(io.ssl);
-            ::shutdown(io.fd, SHUT_WR);
-        }
+    // FIN to the client (the end of a close-delimited body, or a cut), then
+    // wait a little for its side to close, so that no unread byte turns the
+    // close into a reset.
+    void CloseGracefully(const TIo& io) const {
+        if (io.ssl) SSL_shutdown(io.ssl);
+        ::shutdown(io.fd, SHUT_WR);
         char buffer[4096];
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDrainMs);
         while (!Stopping() && std::chrono::steady_clock::now() < until) {
@@ -371,13 +361,12 @@ struct THttpTestServer::TState {
                     Stall(io);
                     return false;
                 case THttpScript::TStep::TKind::Close:
-                    CloseGracefully(io, true);
+                    CloseGracefully(io);
                     return false;
             }
         }
-        if (script.KeepsAlive()) return true;
-        CloseGracefully(io, true);
-        return false;
+        // A persistent connection: the next request, or the client's close.
+        return true;
     }
 
     void Serve(TConnection* connection, int number) {

@@ -17,11 +17,12 @@
 // self-signed certificate made when the server starts (for 127.0.0.1 and
 // localhost), which no client trusts unless told to ignore certificate errors.
 //
-// Unscripted targets get a 404. After its script the server waits (up to 2 s)
-// for the client to close the connection, then closes it too, unless the
-// script asked to keep it open for another request. A body whose end is the
-// end of the connection (HTTP/1.0 without Content-Length) needs Close() as
-// its last step. Stop() (also run by the destructor) ends every delay and stall at
+// Unscripted targets get a 404. Connections are persistent: after a script
+// the server reads the next request on the same connection, until the client
+// closes it (so the client, not the server, closes first and keeps the
+// closed connection's port state). A script ends the connection itself with
+// Close() or Stall(); a body whose end is the end of the connection (HTTP/1.0
+// or no Content-Length) needs Close() as its last step. Stop() (also run by the destructor) ends every delay and stall at
 // once, closes all connections and joins all threads.
 //
 // Host names ending in ".invalid" stand for DNS failures; tests never use any
@@ -70,8 +71,6 @@ public:
     // rest of the script is skipped. Right after the request this is "accept
     // and close without an answer".
     THttpScript& Close();
-    // After the script, reads the next request on the same connection.
-    THttpScript& KeepAlive();
 
     struct TStep {
         enum class TKind { Send, Delay, Stall, Close } kind = TKind::Send;
@@ -79,11 +78,9 @@ public:
         int ms = 0;
     };
     const std::vector<TStep>& Steps() const { return steps_; }
-    bool KeepsAlive() const { return keepAlive_; }
 
 private:
     std::vector<TStep> steps_;
-    bool keepAlive_ = false;
 };
 
 // One request as the server read it.

@@ -20,7 +20,7 @@ public:
     void SetCellText(int column, std::string_view text) override;
     std::string GetCellText(int column) const override;
     void SetCellImageIndex(int column, int index) override;
-    // The digits of the cell text; -1 when there are none or the cell is no image.
+    // The digits of the cell text; -1 when there are none.
     int GetCellImageIndex(int column) const override;
     void* Data() const override { return data_; }
     void SetData(void* data) override { data_ = data; }
