@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <mutex>
 
 #include "diagnostics/trace_files.h"
 #include "diagnostics/trace_text.h"
@@ -45,6 +46,10 @@ std::string RollErrorLogText(std::string_view report, std::string_view oldText) 
 }
 
 void AppendReportToLogFile(const std::string& logFileName, std::string_view report) {
+    // A handled exception on a worker and a report on the main thread must
+    // not read the same old text and lose one of the two.
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
     std::string old;
     TraceReadFile(logFileName, old);
     TraceWriteTextFile(logFileName, RollErrorLogText(report, old));

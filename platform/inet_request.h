@@ -1,6 +1,6 @@
 #pragma once
 // One HTTP/1.1 GET over libcurl's multi interface, driven on the calling
-// thread: the stand-in for the design's request handle. curl follows no
+// thread: our stand-in for a WinINet request handle. curl follows no
 // redirects, keeps no cookies and decodes no content here; the caller does
 // all of that itself. The raw response headers are those of the last response
 // (the header callback), the raw request headers those curl really sent (the
@@ -22,8 +22,8 @@
 
 #include "platform/inet_session.h"
 
-// Error numbers of a failed send or wait (the numbers the design's callers
-// test for).
+// Error numbers of a failed send or wait (WinINet's numbers, which the
+// callers test for).
 inline constexpr std::uint32_t kInetErrorTimeout = 12002;
 inline constexpr std::uint32_t kInetErrorInvalidUrl = 12005;
 inline constexpr std::uint32_t kInetErrorUnrecognizedScheme = 12006;

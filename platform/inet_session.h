@@ -1,6 +1,6 @@
 #pragma once
 // The session and connection handles of our HTTP layer (the stand-in for the
-// Internet session and server connection of the design). Neither does any
+// WinINet session and connection handles). Neither does any
 // network work by itself: the session carries the user agent, the proxy
 // choice and the time-out, the connection the server and its credentials. The
 // request (platform/inet_request.h) does the exchange over libcurl.

@@ -114,7 +114,7 @@ public:
     // A relocation was found during the exchange.
     bool Redirected = false;
 
-    // The pause after each failed availability query (ms; 1000 as designed).
+    // The pause after each failed availability query (ms; always 1000).
     // Tests put their own here; the default waits in slices and ends early
     // when the handles were closed or OnCheckAbort answers True.
     std::function<void(int ms)> AvailabilitySleep;

@@ -83,7 +83,7 @@ protected:
     std::vector<int> sleeps_;
 };
 
-const char* const kDesignedHeaders[] = {
+const char* const kBrowserHeaders[] = {
     "upgrade-insecure-requests: 1",
     "dnt: 1",
     "user-agent: Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
@@ -99,7 +99,7 @@ const char* const kDesignedHeaders[] = {
     "accept-language: en",
 };
 
-TEST_F(MyWinInetTest, PlainPageGivesTheDesignedLogAndHeaderSet) {
+TEST_F(MyWinInetTest, PlainPageGivesTheFullLogAndTheBrowserHeaderSet) {
     THttpTestServer server;
     const std::string body = "<html><title>Hello</title></html>";
     server.Answer("/page", THttpScript::Response(200, {"Content-Type: text/html"}, body));
@@ -115,9 +115,9 @@ TEST_F(MyWinInetTest, PlainPageGivesTheDesignedLogAndHeaderSet) {
 
     ASSERT_EQ(server.RequestCount(), 1);
     const bvtest::THttpRequestRecord request = server.Requests()[0];
-    // The designed header set in its order, after the Host line, and nothing else.
+    // The browser-like header set in its order, after the Host line, and nothing else.
     std::vector<std::string> expectedHeaders{"Host: 127.0.0.1:" + std::to_string(server.Port())};
-    expectedHeaders.insert(expectedHeaders.end(), std::begin(kDesignedHeaders), std::end(kDesignedHeaders));
+    expectedHeaders.insert(expectedHeaders.end(), std::begin(kBrowserHeaders), std::end(kBrowserHeaders));
     EXPECT_EQ(request.HeaderLines(), expectedHeaders);
     EXPECT_EQ(request.headerBlock.substr(0, request.headerBlock.find("\r\n")), "GET /page HTTP/1.1");
 
@@ -348,7 +348,7 @@ TEST_F(MyWinInetTest, CookiesSetOnOneHopAreSentOnTheNext) {
     EXPECT_EQ(requests[0].Header("Cookie"), "");
     EXPECT_EQ(requests[1].Header("Cookie"), "a=1");
     EXPECT_EQ(requests[2].Header("Cookie"), "a=1; b=2");
-    // The Cookie line comes after the designed set.
+    // The Cookie line comes after the browser-like set.
     EXPECT_EQ(requests[2].HeaderLines().back(), "Cookie: a=1; b=2");
     EXPECT_EQ(client.Cookies, "a=1; Path=/\r\nb=2");
     EXPECT_EQ(Count("cmd> set cookies"), 2);
@@ -496,7 +496,7 @@ TEST_F(MyWinInetTest, CloseHandlesFromAnotherThreadEndsAStalledBodyWithErrorCode
         EXPECT_EQ(client.StatusCode, 200);
         EXPECT_EQ(Count("ZOV> InternetQueryDataAvailable/Sleep #11"), 6);
         EXPECT_TRUE(Sleeps().empty());
-        // Six designed pauses would take 6 s; none is taken after a close.
+        // Six 1 s pauses would take 6 s; none is taken after a close.
         EXPECT_LT(ended - closedAt, std::chrono::seconds(5));
         EXPECT_EQ(Texts().back(), "cmd> Close");
     }

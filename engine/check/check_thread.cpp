@@ -1,0 +1,181 @@
+#include "engine/check/check_thread.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "diagnostics/thread_tracer.h"
+#include "engine/check/check_lock.h"
+#include "engine/check/recheck_runner.h"
+#include "engine/check/worker_exception.h"
+#include "engine/http/idn_encoding.h"
+#include "engine/http/my_win_inet.h"
+#include "engine/http/response_headers.h"
+#include "foundation/file_paths.h"
+#include "foundation/string_case.h"
+#include "foundation/url_tools.h"
+
+namespace {
+
+// Files that are never read whole, whatever their Content-Type says.
+constexpr const char* kBinaryFileExts =
+    ".ZIP.GZ.7ZIP.7Z.RAR.EXE.MSI.ACE.ARC.PAK.ZOO.DOC.DOCX.SXW.XLS.XLSX.SXC.PDF.MP3.MID.MPG.MPEG."
+    "WAV.WMA.WMV.SWF.CHM.HLP.RTF.AVI.WEBM.MP4.PPT.PPTX.DMG.QPKG.APK.SPK.TXZ.";
+
+// The extension of a file name with its dot; empty without one.
+std::string FileNameExt(const std::string& fileName) {
+    const auto dot = fileName.rfind('.');
+    return dot == std::string::npos ? std::string() : fileName.substr(dot);
+}
+
+}  // namespace
+
+void SetCurrentThreadLowestPriority() {
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    errno = 0;
+    const int current = ::getpriority(PRIO_PROCESS, tid);
+    if (current == -1 && errno != 0) return;
+    ::setpriority(PRIO_PROCESS, tid, std::min(current + 10, 19));
+}
+
+TCheckThread::TCheckThread(TDoneHandler onDone, QObject* parent)
+    : QThread(parent), onDone_(std::move(onDone)) {
+    setStackSize(kCheckThreadStackSize);
+    // Frees itself: the object lives on the main thread, which deletes it
+    // once the body has ended.
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+TCheckThread::~TCheckThread() = default;
+
+void TCheckThread::run() {
+    SetCurrentThreadLowestPriority();
+    Execute();
+}
+
+void TCheckThread::Execute() {
+    TraceThreadEnter(this);
+    TraceThreadSetName(this, Url);
+    try {
+        if (ViaBrowser)
+            RunViaBrowser();
+        else
+            RequestLoop();
+    } catch (...) {
+        ReportWorkerException(this);
+    }
+    TraceThreadLeave();
+}
+
+void TCheckThread::RequestLoop() {
+    try {
+        bool succeeded = false;
+        bool in2xx = false;
+        while (!(succeeded && in2xx) && Attempts > 0) {
+            --Attempts;
+            succeeded = DoRequest();
+            in2xx = StatusCode >= 200 && StatusCode <= 299;
+        }
+    } catch (...) {
+        HandBack();
+        throw;
+    }
+    HandBack();
+}
+
+bool TCheckThread::DoRequest() {
+    auto client = std::make_unique<TMyWinInet>();
+    client->OnBeforeDocDownload = [this](TMyWinInet& sender, const std::string& headers,
+                                         std::int32_t statusCode, std::int32_t& maxKB, bool& cancel) {
+        HeaderFilter(sender, headers, statusCode, maxKB, cancel);
+    };
+    client->OnCheckAbort = [this](TMyWinInet& sender, bool& abort) { AbortPoll(sender, abort); };
+    client->Url = IdnEncodeUrl(Url);
+    client->UseWinInetCookies = UseWinInetCookies;
+    client->UserAgent = UserAgent;
+    client->UsePreconfigProxy = UsePreconfigProxy;
+    client->Timeout = Timeout;
+    client->AcceptLanguage = "en";
+
+    PublishWinInet(client.get());
+    bool result = false;
+    try {
+        result = client->Get();
+        ResponseHeaders = client->ResponseHeaders;
+        Content = client->Content;
+        StatusCode = client->StatusCode;
+        FinalUrl = client->Url;
+    } catch (...) {
+        PublishWinInet(nullptr);
+        throw;
+    }
+    PublishWinInet(nullptr);
+    return result;
+}
+
+void TCheckThread::PublishWinInet(TMyWinInet* client) {
+    std::lock_guard guard(winInetLock_);
+    winInet_ = client;
+}
+
+void TCheckThread::CloseClientHandles() {
+    std::lock_guard guard(winInetLock_);
+    if (winInet_ == nullptr) return;
+    try {
+        winInet_->CloseHandles();
+    } catch (...) {
+    }
+}
+
+bool TCheckThread::HasWinInet() {
+    std::lock_guard guard(winInetLock_);
+    return winInet_ != nullptr;
+}
+
+void TCheckThread::HeaderFilter(TMyWinInet& /*sender*/, const std::string& headers,
+                                std::int32_t /*statusCode*/, std::int32_t& maxKB, bool& /*cancel*/) {
+    // The requested URL decides, not that of a redirect target.
+    if (IsExtInList(FileNameExt(ExtractUrlFileName(Url)), kBinaryFileExts)) {
+        maxKB = 1;
+        return;
+    }
+    const std::string contentType = AsciiLowerCase(GetHeaderValue(headers, "Content-Type"));
+    const bool text = contentType.starts_with("text/") ||
+                      contentType.find("/html") != std::string::npos ||
+                      contentType.find("/xhtml") != std::string::npos ||
+                      contentType.find("charset=") != std::string::npos;
+    if (!text) maxKB = 1;
+}
+
+void TCheckThread::AbortPoll(TMyWinInet& /*sender*/, bool& abort) { abort = IsCheckAborted(); }
+
+void TCheckThread::RunViaBrowser() {
+    try {
+        std::int32_t status = 0;
+        std::string finalUrl;
+        std::string headers;
+        std::string page;
+        RunEdgeHelper(Url, status, finalUrl, headers, page);
+        StatusCode = status;
+        FinalUrl = finalUrl;
+        ResponseHeaders = headers;
+        Content = page;
+    } catch (...) {
+        HandBack();
+        throw;
+    }
+    HandBack();
+}
+
+void TCheckThread::HandBack() {
+    // Synchronize: the main thread runs SyncDone while this thread waits.
+    QMetaObject::invokeMethod(this, [this] { SyncDone(); }, Qt::BlockingQueuedConnection);
+}
+
+void TCheckThread::SyncDone() {
+    if (onDone_) onDone_(*this);
+}

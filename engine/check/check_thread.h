@@ -1,0 +1,89 @@
+#pragma once
+// TCheckThread: the worker that checks one http or https URL away from the
+// main thread. It makes up to Attempts GET requests with its own TMyWinInet
+// (or, for a row to be checked again in a browser engine, runs the helper
+// program), hands status, final URL, headers and body back to the main
+// thread with a blocking call, and frees itself when it ends. It never
+// touches the grid or a bookmark; it knows its row only by index.
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include <QThread>
+
+#include "diagnostics/traced_thread.h"
+
+class TMyWinInet;
+
+// The stack of every check worker.
+inline constexpr std::uint32_t kCheckThreadStackSize = 4194304;
+
+class TCheckThread : public QThread, public TTracedThread {
+public:
+    // The hand-back: runs on the main thread while the worker waits.
+    using TDoneHandler = std::function<void(TCheckThread& thread)>;
+
+    // Created on the main thread and not started ("suspended"), with a stack
+    // of 4 MB; deleted on the main thread once its body has ended. onDone is
+    // the hand-back; parent (may be nullptr) keeps track of living workers.
+    explicit TCheckThread(TDoneHandler onDone, QObject* parent = nullptr);
+    ~TCheckThread() override;
+
+    std::string ClassName() const override { return "TCheckThread"; }
+
+    // Settings, filled in by the scheduler before the start.
+    bool ViaBrowser = false;
+    std::int32_t Row = 0;
+    std::int32_t Attempts = 0;
+    bool UsePreconfigProxy = true;
+    bool UseWinInetCookies = false;
+    std::int32_t Timeout = 60;
+    std::string Url;
+    std::string UserAgent;
+
+    // Results, read by the hand-back.
+    std::string ResponseHeaders;
+    std::string Content;
+    std::string FinalUrl;
+    std::int32_t StatusCode = 0;
+
+    // Main thread: closes the handles of the request in progress, so that a
+    // blocked call returns at once; nothing between two requests. Safe
+    // against the worker freeing its client at the same moment; an
+    // exception while closing is ignored.
+    void CloseClientHandles();
+    // Whether a request is in progress (its client is published).
+    bool HasWinInet();
+    // Main thread: the hand-back will do nothing (its receiver is going away).
+    void DetachDoneHandler() { onDone_ = nullptr; }
+
+protected:
+    // The thread body (Execute).
+    void run() override;
+
+private:
+    void Execute();
+    void RequestLoop();
+    bool DoRequest();
+    void RunViaBrowser();
+    void HeaderFilter(TMyWinInet& sender, const std::string& headers, std::int32_t statusCode,
+                      std::int32_t& maxKB, bool& cancel);
+    void AbortPoll(TMyWinInet& sender, bool& abort);
+    // Synchronize(SyncDone).
+    void HandBack();
+    void SyncDone();
+    void PublishWinInet(TMyWinInet* client);
+
+    TDoneHandler onDone_;
+    // WinInet: the client of the request in progress, nullptr outside one.
+    // Published after the client is set up, cleared before it is freed; the
+    // main thread closes its handles only while holding the same lock.
+    std::mutex winInetLock_;
+    TMyWinInet* winInet_ = nullptr;
+};
+
+// Lowers the calling thread's scheduling priority: its nice value is raised
+// by 10 (at most to 19).
+void SetCurrentThreadLowestPriority();
