@@ -17,6 +17,7 @@
 #include "diagnostics/trace_text.h"
 #include "diagnostics/trace_time.h"
 #include "platform/command_line.h"
+#include "platform/safe_files.h"
 
 namespace {
 
@@ -59,62 +60,7 @@ pid_t ParseProcessId(const std::string& text) {
     return static_cast<pid_t>(v);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
-
-bool WriteFileNoFollow(const std::string& name, std::string_view bytes) {
-    if (name.empty()) return false;
-    const std::string temp = name + ".part" + std::to_string(::getpid());
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            // A leftover of an earlier run (or a planted link) is removed, never followed.
-            if (errno == EEXIST && attempt == 0 && ::unlink(temp.c_str()) == 0) continue;
-            return false;
-        }
-        const bool written = WriteAll(fd, bytes);
-        const bool closed = ::close(fd) == 0;
-        if (written && closed && ::rename(temp.c_str(), name.c_str()) == 0) return true;
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return false;
-}
-
-bool ReadFileNoFollow(const std::string& name, std::string& bytes) {
-    bytes.clear();
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st{};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    char buf[65536];
-    while (ok) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-        } else if (n == 0) {
-            break;
-        } else {
-            bytes.append(buf, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    if (!ok) bytes.clear();
-    return ok;
-}
 
 bool MyWinCallstackCalled() { return g_called.load(); }
 

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include "platform/safe_files.h"
 
 // The call-stack mode: called first at program start, before the
 // application object exists. Sets the "called" flag; with both /pid and
@@ -40,10 +41,3 @@ std::string ReformatStackLog(std::string_view log, bool withExternalThreads);
 // (the system keeps only 15 bytes of a name).
 std::string RelabelStackThreads(std::string_view stacks);
 
-// Writes a file in the private temp folder (or any given path) without
-// following a link at its name: the text goes to a fresh file beside it,
-// which then replaces the name in one step, so a reader never sees half a
-// file. True when written.
-bool WriteFileNoFollow(const std::string& name, std::string_view bytes);
-// Reads a whole file, refusing a link at its name. False when unreadable.
-bool ReadFileNoFollow(const std::string& name, std::string& bytes);

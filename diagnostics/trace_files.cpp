@@ -10,6 +10,7 @@
 
 #include "diagnostics/trace_text.h"
 #include "platform/private_temp.h"
+#include "platform/safe_files.h"
 
 namespace {
 
@@ -45,19 +46,9 @@ bool WriteOnce(const std::string& name, std::string_view bytes) {
     if (name.empty()) return false;
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    bool ok = WriteAllToFd(fd, bytes);
     if (::close(fd) != 0) ok = false;
-    return ok && done == bytes.size();
+    return ok;
 }
 
 // Gives the owner write access back (the read-only attribute of the design).

@@ -20,6 +20,7 @@
 #include "diagnostics/trace_developer.h"
 #include "diagnostics/trace_files.h"
 #include "diagnostics/trace_process.h"
+#include "platform/safe_files.h"
 
 bool TraceWindowEnabled = true;
 
@@ -37,17 +38,7 @@ bool WriteNoFollowOnce(const std::string& name, std::string_view bytes, bool& li
         linkRefused = errno == ELOOP;
         return false;
     }
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    bool ok = WriteAllToFd(fd, bytes);
     return ::close(fd) == 0 && ok;
 }
 

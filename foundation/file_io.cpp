@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "foundation/string_routines.h"
+#include "platform/safe_files.h"
 
 #include <QString>
 
@@ -55,18 +56,6 @@ private:
     int fd_;
 };
 
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // Reads at most limit bytes of a regular file; -1 means the whole file.
 bool ReadAttempt(const std::string& name, std::string& content, long long limit) {
     content.clear();
@@ -105,7 +94,7 @@ bool WriteAttempt(const std::string& name, std::string_view content) {
         TMyLockGuard lock(MyToolLock());
         TFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
         if (!fd.Valid()) return false;
-        if (!WriteAll(fd.Get(), content)) return false;
+        if (!WriteAllToFd(fd.Get(), content)) return false;
         return fd.Close();
     } catch (...) {
         return false;
@@ -216,7 +205,7 @@ bool AppendTextLine(const std::string& name, std::string_view text) {
         TMyLockGuard lock(MyToolLock());
         TFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
         if (!fd.Valid()) return false;
-        if (!WriteAll(fd.Get(), line)) return false;
+        if (!WriteAllToFd(fd.Get(), line)) return false;
         return fd.Close();
     } catch (...) {
         return false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/special_folders.h"
+#include "platform/safe_files.h"
 
 namespace {
 
@@ -91,17 +92,7 @@ bool WriteWhole(const std::string& file, const std::string& text) {
     const std::string temp = file + ".tmp" + std::to_string(::getpid());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    bool ok = WriteAllToFd(fd, text);
     if (::close(fd) != 0) ok = false;
     if (ok && ::rename(temp.c_str(), file.c_str()) != 0) ok = false;
     if (!ok) ::unlink(temp.c_str());

@@ -1,0 +1,17 @@
+#pragma once
+// Low-level file writes shared by the diagnostics and the foundation: whole
+// buffers to a descriptor, and files in the private temp folder that never
+// follow a link planted at their name.
+
+#include <string>
+#include <string_view>
+
+// Writes all bytes to fd, going on after interrupted writes. False on error.
+bool WriteAllToFd(int fd, std::string_view bytes);
+
+// Writes a file without following a link at its name: the text goes to a
+// fresh file beside it, which then replaces the name in one step, so a
+// reader never sees half a file. True when written.
+bool WriteFileNoFollow(const std::string& name, std::string_view bytes);
+// Reads a whole regular file, refusing a link at its name. False when unreadable.
+bool ReadFileNoFollow(const std::string& name, std::string& bytes);
