@@ -326,7 +326,7 @@ TEST(CheckSchedulerTest, SixRequestsAtMostAndTheAbortFlagAloneEndsTheCheck) {
     FakeRecheckRunner runner;
     world.AddRows(site.urls);
     world.StartCheck();
-    ASSERT_TRUE(site.server.WaitForRequestCount(6, 60000));
+    ASSERT_TRUE(bvtest::WaitWithEvents([&] { return site.server.RequestCount() >= 6; }, 60000));
     // No seventh request comes while six are running.
     bvtest::WaitWithEvents([] { return false; }, 300);
     EXPECT_EQ(site.server.RequestCount(), 6);
@@ -364,7 +364,7 @@ TEST(CheckSchedulerTest, CheckAbortClosesTheRequestsAndWaitsForTheEnd) {
     FakeRecheckRunner runner;
     world.AddRows(site.urls);
     world.StartCheck();
-    ASSERT_TRUE(site.server.WaitForRequestCount(6, 60000));
+    ASSERT_TRUE(bvtest::WaitWithEvents([&] { return site.server.RequestCount() >= 6; }, 60000));
 
     const auto start = std::chrono::steady_clock::now();
     world.check.CheckAbort();

@@ -116,8 +116,31 @@ protected:
         s.CheckRunningCount = 1;
         b()->CheckUrl = url;
         b()->UrlAfterCheck = urlAfterCheck;
+        rowEvents_.clear();
+        world_->check.SetCheckRowReceiver(&recorder_);
+    }
+    // The check is left without running rows and can go.
+    void Finish() {
+        Engine().IsCheckRunning = false;
+        world_.reset();
     }
     TBookmark* b() { return world_->BookmarkAt(0); }
+
+    // Receives the check-row events that the completion posts.
+    class Recorder : public QObject {
+    public:
+        explicit Recorder(std::vector<int>& rows) : rows_(rows) {}
+        bool event(QEvent* e) override {
+            if (e->type() != kCheckRowEventType) return QObject::event(e);
+            rows_.push_back(static_cast<TCheckRowEvent*>(e)->Row);
+            return true;
+        }
+
+    private:
+        std::vector<int>& rows_;
+    };
+    std::vector<int> rowEvents_;
+    Recorder recorder_{rowEvents_};
     std::unique_ptr<CheckWorld> world_;
 };
 
@@ -160,23 +183,29 @@ TEST_F(HandleResultTest, RulesDecideThePairAndTheRecheck) {
         HandleResult(0, c.body, c.status, c.code);
         ASSERT_EQ(world_->grid.Row(0)->pairs.size(), 1u);
         EXPECT_EQ(world_->grid.Row(0)->pairs[0], c.pair);
-        EXPECT_EQ(b()->Marked(), c.recheck);
         EXPECT_EQ(b()->ViaBrowser, c.recheck);
+        QCoreApplication::processEvents();
         if (c.recheck) {
-            // Queued again: empty, image 2, one more to do.
+            // Queued again (empty, image 2, one more to do) and dispatched
+            // at once by the completion.
             EXPECT_EQ(world_->FinalPair(0), TPair("", ""));
             EXPECT_EQ(world_->CellPair(0), TPair("", ""));
             EXPECT_EQ(world_->Image(0), 2);
             EXPECT_EQ(Engine().CheckTotal, 2);
             EXPECT_EQ(Engine().CheckDone, 1);
+            EXPECT_EQ(Engine().CheckRunningCount, 1);
+            EXPECT_EQ(rowEvents_, std::vector<int>{0});
+            EXPECT_FALSE(b()->Marked());
+            EXPECT_TRUE(Engine().IsCheckRunning);
         } else {
+            EXPECT_TRUE(rowEvents_.empty());
             EXPECT_EQ(world_->FinalPair(0), c.pair);
             EXPECT_EQ(world_->Image(0), 0);
             EXPECT_EQ(Engine().CheckTotal, 1);
             // The completion found nothing left: the check is over.
             EXPECT_FALSE(Engine().IsCheckRunning);
         }
-        world_.reset();
+        Finish();
     }
 }
 
@@ -193,7 +222,7 @@ TEST_F(HandleResultTest, BrowserResultsStandAndAbortedRowsAreNotQueued) {
     EXPECT_EQ(world_->FinalPair(0), TPair("", "aborted"));
     EXPECT_FALSE(b()->Marked());
     EXPECT_FALSE(Engine().IsCheckRunning);
-    SetCheckAbort(false);
+    Finish();
 }
 
 TEST_F(HandleResultTest, ResultsAfterTheCheckAreDropped) {
@@ -227,7 +256,7 @@ TEST_F(HandleResultTest, RedirectedPrefixComparesTheUrlAsRead) {
         SetResult(0, "", "OK");
         EXPECT_EQ(world_->FinalPair(0), TPair("", c.redirected ? "redirected, OK" : "OK"));
         EXPECT_EQ(world_->CellPair(0), world_->FinalPair(0));
-        world_.reset();
+        Finish();
     }
 }
 
