@@ -1,5 +1,7 @@
 #include "foundation/string_routines.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <limits>
 
@@ -319,17 +321,36 @@ int LastPos(std::string_view sub, std::string_view s) {
 
 int PosText(std::string_view sub, std::string_view s) {
     if (sub.empty() || sub.size() > s.size()) return 0;
-    // Runs over whole response bodies: compare in place instead of lowering copies.
-    auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
-    const unsigned char first = static_cast<unsigned char>(lower(static_cast<unsigned char>(sub[0])));
+    // Runs over whole response bodies: compare in place instead of lowering
+    // copies, and let memchr find the candidates for the first byte.
+    auto lower = [](unsigned char c) -> unsigned char {
+        return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+    };
+    const unsigned char first = lower(static_cast<unsigned char>(sub[0]));
+    const unsigned char firstUpper =
+        (first >= 'a' && first <= 'z') ? static_cast<unsigned char>(first - 32) : first;
     const std::size_t last = s.size() - sub.size();
-    for (std::size_t i = 0; i <= last; ++i) {
-        if (lower(static_cast<unsigned char>(s[i])) != first) continue;
+    const char* base = s.data();
+    auto next = [&](unsigned char c, std::size_t from) -> std::size_t {
+        if (from > last) return std::string_view::npos;
+        const void* hit = std::memchr(base + from, c, last + 1 - from);
+        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - base)
+                   : std::string_view::npos;
+    };
+    std::size_t lo = next(first, 0);
+    std::size_t up = firstUpper == first ? std::string_view::npos : next(firstUpper, 0);
+    while (lo != std::string_view::npos || up != std::string_view::npos) {
+        const bool takeLo = up == std::string_view::npos || (lo != std::string_view::npos && lo < up);
+        const std::size_t i = takeLo ? lo : up;
         std::size_t k = 1;
-        while (k < sub.size() && lower(static_cast<unsigned char>(s[i + k])) ==
-                                     lower(static_cast<unsigned char>(sub[k])))
+        while (k < sub.size() &&
+               lower(static_cast<unsigned char>(s[i + k])) == lower(static_cast<unsigned char>(sub[k])))
             ++k;
         if (k == sub.size()) return static_cast<int>(i) + 1;
+        if (takeLo)
+            lo = next(first, i + 1);
+        else
+            up = next(firstUpper, i + 1);
     }
     return 0;
 }

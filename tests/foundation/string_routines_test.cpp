@@ -336,3 +336,18 @@ TEST_F(UniqueTimestampTest, UniqueAcrossThreads) {
 }
 
 }  // namespace
+
+// The first byte is looked up in both cases; a near miss in one case must not
+// hide a match that starts with the other.
+TEST(PosTextTest, FindsFirstMatchWhicheverCaseItStartsWith) {
+    struct Case {
+        const char* sub;
+        const char* s;
+        int pos;
+    } cases[] = {
+        {"ab", "xAxaB", 4},  {"Ab", "aAB", 2},         {"<html", "<HTM<HtMl>", 5},
+        {"b", "aaaB", 4},    {"abc", "ab", 0},          {"x", "", 0},
+        {"zz", "zZz", 1},    {"body", "<BODY></body>", 2},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PosText(c.sub, c.s), c.pos) << c.sub << " in " << c.s;
+}
