@@ -43,9 +43,28 @@ void TMyHtmlParserCore::MatchCss(std::string_view selector) {
     CssMatches.clear();
     for (auto& e : Elements) e->CssMatched = false;
     const std::int32_t count = GetCount();
+    // Which opening elements are closed somewhere, found in one pass (the
+    // pairing CollectMatchRange's depth count finds): an element that never
+    // closes is not searched, so thousands of unclosed matching tags cost
+    // linear time instead of a scan to the page's end each.
+    std::vector<bool> closes(static_cast<std::size_t>(count), false);
+    {
+        std::vector<std::int32_t> open[256];
+        for (std::int32_t i = 0; i < count; ++i) {
+            const TMyHtmlElem& e = *Elements[static_cast<std::size_t>(i)];
+            std::vector<std::int32_t>& stack = open[e.BaseCode];
+            if (!e.IsClose) {
+                stack.push_back(i);
+            } else if (!stack.empty()) {
+                closes[static_cast<std::size_t>(stack.back())] = true;
+                stack.pop_back();
+            }
+        }
+    }
     for (std::int32_t i = 0; i < count; ++i) {
         TMyHtmlElem& e = *Elements[static_cast<std::size_t>(i)];
-        if (!e.HasClose || !IsLevelOpenCode(e.TagCode) || !ElementMatchesSelector(e, selector))
+        if (!e.HasClose || !IsLevelOpenCode(e.TagCode) || !closes[static_cast<std::size_t>(i)] ||
+            !ElementMatchesSelector(e, selector))
             continue;
         std::string text, source;
         CollectMatchRange(i, e, text, source);
@@ -175,22 +194,26 @@ void TMyHtmlParserCore::MarkElementsByClass(std::string_view name, std::uint8_t 
                                             std::uint8_t closeCode) {
     const std::string wanted = AsciiLowerCase(TrimText(name));
     if (wanted.empty()) return;
+    // A range that starts inside one already hidden ends inside it too, so
+    // it is skipped: nested or unclosed matching tags stay linear.
+    std::size_t hiddenEnd = 0;
     for (std::size_t k = 0; k < Elements.size(); ++k) {
         TMyHtmlElem& e = *Elements[k];
-        if (e.TagCode != openCode) continue;
+        if (e.TagCode != openCode || k < hiddenEnd) continue;
         if (AsciiLowerCase(e.GetCssClass()) == wanted || AsciiLowerCase(e.GetCssId()) == wanted)
-            HideRange(k, openCode, closeCode);
+            hiddenEnd = HideRange(k, openCode, closeCode);
     }
 }
 
-void TMyHtmlParserCore::HideRange(std::size_t index, std::uint8_t openCode,
-                                  std::uint8_t closeCode) {
+std::size_t TMyHtmlParserCore::HideRange(std::size_t index, std::uint8_t openCode,
+                                         std::uint8_t closeCode) {
     int counter = 0;
     for (std::size_t k = index; k < Elements.size(); ++k) {
         TMyHtmlElem& e = *Elements[k];
         if (e.TagCode == openCode) ++counter;
         else if (e.TagCode == closeCode) --counter;
-        if (counter == 0) return;  // the element that closes the range stays visible
+        if (counter == 0) return k;  // the element that closes the range stays visible
         e.Hidden = true;
     }
+    return Elements.size();
 }

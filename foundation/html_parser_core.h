@@ -254,7 +254,9 @@ private:
                               std::string_view s);
     void ApplyLazyImageSources();
     void RemoveSrcsetAttributes();
-    void HideRange(std::size_t index, std::uint8_t openCode, std::uint8_t closeCode);
+    // Hides the range from index through its closing element (which stays
+    // visible); returns that element's index, or the count when it never closes.
+    std::size_t HideRange(std::size_t index, std::uint8_t openCode, std::uint8_t closeCode);
 
     std::unordered_set<std::string> anchorKeys_;  // lower-cased AnchorNames
 };

@@ -52,6 +52,19 @@ std::size_t SkipName(std::string_view s, std::size_t i) {
 
 int Pos(std::size_t index) { return static_cast<int>(index) + 1; }
 
+// The first occurrence of word (ASCII case ignored) at or after from, or npos.
+// Searches in place: a caller's loop over the tags of a page stays linear.
+std::size_t FindNoCase(std::string_view s, std::string_view word, std::size_t from) {
+    if (word.empty() || s.size() < word.size()) return std::string_view::npos;
+    const char first = word.front();
+    const char lower = (first >= 'A' && first <= 'Z') ? static_cast<char>(first + 32) : first;
+    const char upper = (first >= 'a' && first <= 'z') ? static_cast<char>(first - 32) : first;
+    for (std::size_t i = from; i + word.size() <= s.size(); ++i) {
+        if ((s[i] == lower || s[i] == upper) && StartsWithNoCase(s, i, word)) return i;
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace
 
 std::string FindTagAttributeValue(std::string_view tag, std::string_view name,
@@ -170,16 +183,11 @@ std::string FindTagAttribute(std::string_view page, std::string_view tagName,
 
     std::string tagUp = AsciiUpperCase(tagName);
     if (tagUp.front() != '<') tagUp.insert(tagUp.begin(), '<');
-    const std::string attrEq = AsciiUpperCase(attrName) + "=";
-    const std::string up = AsciiUpperCase(page);  // same positions as the page
-    if (up.find(tagUp) == std::string::npos) return {};
-    if (up.find(attrEq) == std::string::npos) {
-        std::string packed;
-        packed.reserve(up.size());
-        for (char c : up)
-            if (!IsPageBlank(c)) packed += c;
-        if (packed.find(attrEq) == std::string::npos) return {};
-    }
+    // The page is searched in place, never copied: callers walk a page's
+    // tags with one call per tag, and a whole-page copy (or scan) per call
+    // made that quadratic.
+    const std::string_view up = page;
+    if (FindNoCase(up, tagUp, 0) == std::string_view::npos) return {};
 
     const std::size_t n = up.size();
     // Where the last search for a closing quote of each kind found none:
@@ -188,7 +196,7 @@ std::string FindTagAttribute(std::string_view page, std::string_view tagName,
     std::size_t noSingleFrom = std::string::npos;
     std::size_t from = 0;
     while (from < n) {
-        const std::size_t at = up.find(tagUp, from);
+        const std::size_t at = FindNoCase(up, tagUp, from);
         if (at == std::string::npos) break;
         const std::size_t behind = at + tagUp.size();
         if (behind < n && !IsPageBlank(up[behind])) {

@@ -1,5 +1,6 @@
 #include "engine/http/meta_refresh.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/http/idn_encoding.h"
@@ -23,15 +24,19 @@ std::string CutBefore(std::string_view s, char c) {
 std::string GetMetaRefreshUrl(std::string_view html, std::string_view pageUrl,
                               std::int32_t& delay) {
     delay = 0;
-    std::string page = RemoveScriptsAndStyles(html, false);
+    const std::string page = RemoveScriptsAndStyles(html, false);
     const std::string base = ApplyBaseHref(page);
 
+    // Each search goes on behind the tag seen last (positions are relative
+    // to rest): searching the whole page again each time made pages with
+    // thousands of refresh tags without a URL take quadratic time.
+    std::string_view rest = page;
     int tagStart = 0;
     int tagEnd = 0;
-    std::string equiv = FindTagAttribute(page, "<META", "HTTP-EQUIV", tagStart, tagEnd);
+    std::string equiv = FindTagAttribute(rest, "<META", "HTTP-EQUIV", tagStart, tagEnd);
     while (tagStart > 0 && tagEnd >= tagStart) {
         if (AsciiLowerCase(equiv) == "refresh") {
-            const std::string_view tag = std::string_view(page).substr(
+            const std::string_view tag = rest.substr(
                 static_cast<std::size_t>(tagStart - 1), static_cast<std::size_t>(tagEnd - tagStart + 1));
             const std::string content = GetTagAttribute(tag, "CONTENT");
             const std::size_t p = AsciiUpperCase(content).find("URL=");
@@ -49,9 +54,9 @@ std::string GetMetaRefreshUrl(std::string_view html, std::string_view pageUrl,
                 }
             }
         }
-        // Blank out everything up to the end of this tag and look further on.
-        FillCharsAt(page, ' ', 1, tagEnd);
-        equiv = FindTagAttribute(page, "<META", "HTTP-EQUIV", tagStart, tagEnd);
+        // Look further on, behind the end of this tag.
+        rest.remove_prefix(std::min(rest.size(), static_cast<std::size_t>(tagEnd)));
+        equiv = FindTagAttribute(rest, "<META", "HTTP-EQUIV", tagStart, tagEnd);
     }
     return {};
 }
