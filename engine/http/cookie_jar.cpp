@@ -1,5 +1,7 @@
 #include "engine/http/cookie_jar.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/string_routines.h"
@@ -41,6 +43,68 @@ void MergeSetCookie(std::string& jar, std::string_view value) {
         merged += CRLF;
     }
     merged += value;
+    jar = std::move(merged);
+}
+
+void MergeSetCookies(std::string& jar, const std::vector<std::string>& values) {
+    for (const std::string& v : values) {
+        // A value holding a line break would be split into lines by the next
+        // merge; keep the one-by-one semantics exactly in that odd case.
+        if (v.find_first_of("\r\n") != std::string::npos) {
+            for (const std::string& value : values) MergeSetCookie(jar, value);
+            return;
+        }
+    }
+
+    // The jar as a list of entries with tombstones, an index of the live
+    // lines by text (for "already there") and by cookie name (for removal).
+    struct TEntry {
+        std::string_view text;
+        bool live = true;
+    };
+    std::vector<TEntry> entries;
+    std::unordered_map<std::string_view, int> liveByText;
+    std::unordered_map<std::string_view, std::vector<std::size_t>> liveByName;
+    const std::string original = jar;
+    auto add = [&](std::string_view text) {
+        liveByName[CookieName(text)].push_back(entries.size());
+        ++liveByText[text];
+        entries.push_back({text, true});
+    };
+    for (const std::string_view line : JarLines(original)) add(line);
+
+    bool changed = false;
+    for (const std::string& value : values) {
+        const auto same = liveByText.find(value);
+        if (same != liveByText.end() && same->second > 0) continue;
+        changed = true;
+        // Each merge rebuilds the jar from its non-empty lines: an empty value
+        // appended earlier is gone again.
+        if (!entries.empty() && entries.back().live && entries.back().text.empty()) {
+            entries.back().live = false;
+            --liveByText[entries.back().text];
+        }
+        auto byName = liveByName.find(CookieName(value));
+        if (byName != liveByName.end()) {
+            for (const std::size_t i : byName->second) {
+                if (!entries[i].live) continue;
+                entries[i].live = false;
+                --liveByText[entries[i].text];
+            }
+            byName->second.clear();
+        }
+        add(value);
+    }
+    if (!changed) return;
+
+    std::string merged;
+    bool first = true;
+    for (const TEntry& e : entries) {
+        if (!e.live) continue;
+        if (!first) merged += CRLF;
+        merged += e.text;
+        first = false;
+    }
     jar = std::move(merged);
 }
 

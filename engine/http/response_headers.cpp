@@ -48,6 +48,7 @@ bool IsShortRefreshDelay(std::string_view beforeUrl) {
 
 void WalkHeaderLines(TParsedResponseHeaders& r, std::string& location,
                      std::string& refreshTarget, bool useWinInetCookies) {
+    std::vector<std::string> setCookies;
     for (const std::string_view line : SplitLines(r.responseHeaders)) {
         AddReportLine(r.report, "hdr> " + std::string(line));
         const std::size_t colon = line.find(':');
@@ -56,7 +57,7 @@ void WalkHeaderLines(TParsedResponseHeaders& r, std::string& location,
         const std::string_view rest = line.substr(colon + 1);
         const std::string value = TrimText(rest);
         if (name == "set-cookie:") {
-            if (!useWinInetCookies) MergeSetCookie(r.cookies, value);
+            if (!useWinInetCookies) setCookies.push_back(value);
             r.report += CRLF;
             r.report += "cookie> " + value;
         } else if (name == "location:") {
@@ -70,6 +71,7 @@ void WalkHeaderLines(TParsedResponseHeaders& r, std::string& location,
             }
         }
     }
+    MergeSetCookies(r.cookies, setCookies);
 }
 
 }  // namespace
