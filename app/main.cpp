@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "controls/message_box_hook.h"
 #include "diagnostics/exception_reporter.h"
 #include "diagnostics/reporter_startup.h"
 #include "diagnostics/system_info.h"
@@ -24,6 +25,9 @@
 
 int main(int argc, char* argv[]) {
     SetProcessCommandLine(argc, argv);
+    // Messages of every layer, also of the start-up checks, reach the user
+    // as message boxes where a screen can show them.
+    InstallMessageBoxHook();
     // libcurl once per process, before any thread can make a request.
     curl_global_init(CURL_GLOBAL_DEFAULT);
     // A peer that closes a socket must not end the program.

@@ -9,6 +9,7 @@
 
 #include <csignal>
 
+#include "controls/message_box_hook.h"
 #include "diagnostics/exception_reporter.h"
 #include "diagnostics/reporter_startup.h"
 #include "diagnostics/system_info.h"
@@ -21,6 +22,9 @@
 
 int main(int argc, char* argv[]) {
     SetProcessCommandLine(argc, argv);
+    // Messages of every layer, also of the start-up checks, reach the user
+    // as message boxes where a screen can show them.
+    InstallMessageBoxHook();
     // libcurl once per process, before any thread can make a request.
     curl_global_init(CURL_GLOBAL_DEFAULT);
     std::signal(SIGPIPE, SIG_IGN);

@@ -16,15 +16,13 @@ TAnswerHook& CurrentHook() {
     return hook;
 }
 
-// Until the message boxes exist: the text goes to stderr and every question
-// is answered No, so nothing is ever repeated or destroyed on a guess.
-int DefaultAnswer(const TMessageRequest& request) {
+}  // namespace
+
+int StderrAnswer(const TMessageRequest& request) {
     std::fprintf(stderr, "%s%s%s\n", request.caption.c_str(),
                  request.caption.empty() ? "" : ": ", request.text.c_str());
     return request.kind == TMessageKind::Info ? IDOK : IDNO;
 }
-
-}  // namespace
 
 TAnswerHook SetAnswerHook(TAnswerHook hook) {
     std::lock_guard<std::mutex> guard(HookMutex());
@@ -38,5 +36,5 @@ int AskAnswerHook(const TMessageRequest& request) {
         hook = CurrentHook();
     }
     // Called without the mutex: a hook may show a box or set another hook.
-    return hook ? hook(request) : DefaultAnswer(request);
+    return hook ? hook(request) : StderrAnswer(request);
 }

@@ -26,6 +26,9 @@ using TAnswerHook = std::function<int(const TMessageRequest&)>;
 // Replaces the hook; returns the previous one. An empty hook restores the default.
 TAnswerHook SetAnswerHook(TAnswerHook hook);
 
-// Asks the current hook. The default writes the text to stderr and answers
-// IDNO for questions (IDOK for information) until the message boxes exist.
+// Asks the current hook; without one, StderrAnswer answers.
 int AskAnswerHook(const TMessageRequest& request);
+
+// Where no box can be shown: the text goes to stderr and every question is
+// answered No, so nothing is ever repeated or destroyed on a guess.
+int StderrAnswer(const TMessageRequest& request);
