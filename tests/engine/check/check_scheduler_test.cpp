@@ -177,6 +177,23 @@ TEST(CheckSchedulerTest, BareHostIsHttpsInBrowserSourcesAndNotCheckedInFiles) {
     EXPECT_EQ(runner.TotalCalls(), 0);
 }
 
+TEST(CheckSchedulerTest, RequestUrlHasBlanksEncodedEntitiesDecodedAndNoAnchor) {
+    THttpTestServer server;
+    server.Answer("/a&b%20c", HtmlPage(NormalPage()));
+    FakeRecheckRunner runner;
+    CheckWorld world;
+    // As a bookmark file may hold it: upper-case scheme, an entity, a blank, an anchor.
+    std::string url = server.Url("/a&amp;b c#part");
+    url.replace(0, 4, "HTTP");
+    world.AddRows({url});
+    world.RunCheck();
+    EXPECT_EQ(server.RequestCount("/a&b%20c"), 1);
+    EXPECT_EQ(server.RequestCount(), 1);
+    // The pair compares the URL as read, which the request changed.
+    EXPECT_EQ(world.FinalPair(0), TPair("", "redirected, OK"));
+    EXPECT_EQ(runner.TotalCalls(), 0);
+}
+
 TEST(CheckSchedulerTest, LocalFilesAndFoldersAreCheckedOnDisk) {
     CheckWorld world;
     FakeRecheckRunner runner;
