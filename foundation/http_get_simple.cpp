@@ -12,6 +12,9 @@ namespace {
 // Connection set-up and the longest wait without data.
 constexpr int kSimpleGetTimeoutMs = 60000;
 constexpr std::uint32_t kBlockSize = 1024;
+// No image is this large; a server that sends without end must not take all
+// memory, so reading stops here and the GET has failed.
+constexpr std::size_t kMaxBodyBytes = 32u * 1024 * 1024;
 
 }  // namespace
 
@@ -29,6 +32,10 @@ bool HttpGetSimple(std::string_view url, std::string& body, bool /*noUI*/) {
             std::uint32_t read = 0;
             if (!request->ReadFile(block, kBlockSize, read)) return false;
             if (read == 0) break;
+            if (body.size() + read > kMaxBodyBytes) {
+                body.append(block, kMaxBodyBytes - body.size());
+                return false;
+            }
             body.append(block, read);
         }
         // A response without a readable status counts as 200.

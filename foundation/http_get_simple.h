@@ -13,6 +13,7 @@ inline constexpr const char* kHttpGetSimpleUserAgent =
 // https) and returns its body as bytes in `body` (empty when nothing came).
 // True when a response came, its body was read to the end and its status lies
 // in 200..399; a transport failure is never a success. Connection set-up and
-// each wait for data are limited to 60 s. noUI asks for no user interface,
+// each wait for data are limited to 60 s; a body over 32 MB is a failure with
+// its first 32 MB kept. noUI asks for no user interface,
 // which this platform never shows anyway. Any thread; never throws.
 bool HttpGetSimple(std::string_view url, std::string& body, bool noUI);

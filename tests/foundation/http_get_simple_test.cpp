@@ -70,6 +70,18 @@ TEST_F(HttpGetSimpleTest, TransportFailuresAreNeverSuccess) {
     EXPECT_EQ(body, "<html><body>moved</body></html>");
 }
 
+TEST_F(HttpGetSimpleTest, BodyOverTheCapIsAFailure) {
+    constexpr std::size_t kCap = 32u * 1024 * 1024;
+    THttpTestServer server;
+    server.Answer("/at-cap", THttpScript::Response(200, {}, std::string(kCap, 'a')));
+    server.Answer("/endless", THttpScript::Response(200, {}, std::string(kCap + 1, 'b')));
+    std::string body;
+    EXPECT_TRUE(HttpGetSimple(server.Url("/at-cap"), body, true));
+    EXPECT_EQ(body.size(), kCap);
+    EXPECT_FALSE(HttpGetSimple(server.Url("/endless"), body, true));
+    EXPECT_EQ(body.size(), kCap);
+}
+
 TEST_F(HttpGetSimpleTest, SelfSignedHttpsIsFetchedOnlyWithAValidCertificate) {
     THttpTestServer server(THttpTestServer::TMode::Tls);
     server.Answer("/img.gif", THttpScript::Response(200, {}, "GIF89a"));
