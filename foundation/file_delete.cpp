@@ -25,17 +25,26 @@ bool EntryExists(const std::string& name, struct stat& st) {
     return !name.empty() && ::lstat(name.c_str(), &st) == 0;
 }
 
-// One batch: a first attempt and up to 10 more, 250 ms apart.
-void DeleteBatch(const std::string& name) {
+// One batch: a first attempt and up to 10 more, 250 ms apart. Returns the
+// outcome of the last attempt.
+bool DeleteBatch(const std::string& name) {
     TMyLockGuard lock(MyToolLock());
-    MyDeleteFile(name);
+    bool deleted = MyDeleteFile(name);
     for (int i = 0; i < 10 && MyFileExists(name); ++i) {
         FileRetrySleep(250);
         struct stat st {};
         if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
             ::chmod(name.c_str(), (st.st_mode & 07777) | S_IWUSR);
-        MyDeleteFile(name);
+        deleted = MyDeleteFile(name);
     }
+    return deleted;
+}
+
+// Both names lead to one file (the same path, a link to the other, or a
+// second hard link).
+bool SameFile(const struct stat& a, const std::string& other) {
+    struct stat b {};
+    return ::stat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 std::string CanonicalOrEmpty(const std::string& path) {
@@ -151,7 +160,7 @@ bool DeleteFilesOlderThan(const std::string& folder, std::string_view mask, int 
 
 bool DeleteFileWithRetry(const std::string& name, bool ask) {
     if (name.empty()) return false;
-    DeleteBatch(name);
+    bool deleted = DeleteBatch(name);
     if (!ask) return !MyFileExists(name);
     while (MyFileExists(name)) {
         TMessageRequest request;
@@ -163,9 +172,9 @@ bool DeleteFileWithRetry(const std::string& name, bool ask) {
                        "problem.\r\n\r\nTry again?";
         // Asked without the lock: other threads go on with their files.
         if (AskAnswerHook(request) != IDYES) break;
-        DeleteBatch(name);
+        deleted = DeleteBatch(name);
     }
-    return !MyFileExists(name);
+    return deleted;
 }
 
 bool CopyFileTo(const std::string& source, const std::string& target) {
@@ -174,6 +183,8 @@ bool CopyFileTo(const std::string& source, const std::string& target) {
             TMyLockGuard lock(MyToolLock());
             struct stat st {};
             if (source.empty() || ::stat(source.c_str(), &st) != 0) return false;
+            // Deleting the target would delete the source itself.
+            if (SameFile(st, target)) return false;
         }
         if (MyFileExists(target)) {
             // Only the main thread may ask the user.

@@ -17,12 +17,15 @@ bool DeleteFileIfOlderThan(const std::string& name, int days);
 // the first one that is not deleted; True when all listed files went.
 bool DeleteFilesOlderThan(const std::string& folder, std::string_view mask, int days);
 
-// Batches of up to 11 delete attempts 250 ms apart. With ask, while the file
-// still exists, the answer hook is asked (system-modal Yes/No) whether to try
-// another batch. True when the file is gone.
+// Batches of up to 11 delete attempts 250 ms apart. Without ask, True when
+// the file is gone afterwards. With ask, while the file still exists, the
+// answer hook is asked (system-modal Yes/No) whether to try another batch;
+// the result is that of the last delete attempt, so a name that was already
+// missing gives False.
 bool DeleteFileWithRetry(const std::string& name, bool ask);
-// False when the source is missing; an existing target is deleted first (on
-// the main thread asking the user, elsewhere silently); then the copy.
+// False when the source is missing or is the target's own file (same path,
+// a link or a hard link: nothing is touched); an existing target is deleted
+// first (on the main thread asking the user, elsewhere silently); then the copy.
 bool CopyFileTo(const std::string& source, const std::string& target);
 
 // Deletes every entry of the folder (symbolic links as entries, never

@@ -145,6 +145,10 @@ TEST(FileDelete, DeleteWithRetry) {
     EXPECT_TRUE(user.questions.empty());
     EXPECT_TRUE(user.waits.empty());
     EXPECT_TRUE(DeleteFileWithRetry(dir.File("f"), false));  // already gone
+    // With the question the result is that of the last delete call, which
+    // finds nothing to delete; nobody is asked.
+    EXPECT_FALSE(DeleteFileWithRetry(dir.File("f"), true));
+    EXPECT_TRUE(user.questions.empty());
     EXPECT_FALSE(DeleteFileWithRetry("", false));
 }
 
@@ -181,6 +185,29 @@ TEST(FileDelete, CopyFileTo) {
     WriteFileBytes(dir.File("s"), "second");
     EXPECT_TRUE(CopyFileTo(dir.File("s"), dir.File("t")));
     EXPECT_EQ(ReadFileBytes(dir.File("t")), "second");
+    EXPECT_TRUE(user.questions.empty());
+}
+
+TEST(FileDelete, CopyOfAFileOntoItselfTouchesNothing) {
+    TempDir dir;
+    FakeUser user({IDYES});
+    const std::string s = dir.File("s");
+    WriteFileBytes(s, "source");
+    ASSERT_EQ(::symlink(s.c_str(), dir.File("link").c_str()), 0);
+    ASSERT_EQ(::link(s.c_str(), dir.File("hard").c_str()), 0);
+    const std::pair<std::string, std::string> sameFile[] = {
+        {s, s},
+        {s, dir.Path() + "/./s"},
+        {s, dir.File("link")},
+        {dir.File("link"), s},
+        {s, dir.File("hard")},
+    };
+    for (const auto& [from, to] : sameFile) {
+        EXPECT_FALSE(CopyFileTo(from, to)) << from << " -> " << to;
+        EXPECT_EQ(ReadFileBytes(s), "source");
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link")));
+        EXPECT_TRUE(MyFileExists(dir.File("hard")));
+    }
     EXPECT_TRUE(user.questions.empty());
 }
 
