@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -88,14 +89,32 @@ bool ReadAttempt(const std::string& name, std::string& content, long long limit)
     }
 }
 
+// The file a write replaces: a link is followed to its file, so that the
+// link stays a link; a dangling link is replaced itself.
+std::string WriteTarget(const std::string& name) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(name, ec)) return name;
+    const std::filesystem::path real = std::filesystem::canonical(name, ec);
+    return ec ? name : real.string();
+}
+
+// The content goes to a fresh file beside the target, which then replaces it
+// in one step: a write that fails part-way (disk full, I/O error) leaves the
+// old file as it was. Only a regular file is replaced, and only when it is
+// not read-only; a folder, pipe or device at the name is a failed attempt.
 bool WriteAttempt(const std::string& name, std::string_view content) {
     if (name.empty()) return false;
     try {
         TMyLockGuard lock(MyToolLock());
-        TFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-        if (!fd.Valid()) return false;
-        if (!WriteAllToFd(fd.Get(), content)) return false;
-        return fd.Close();
+        const std::string target = WriteTarget(name);
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0) {
+            if (errno != ENOENT) return false;
+            return ReplaceFileNoFollow(target, content, 0666, false);
+        }
+        if (S_ISLNK(st.st_mode)) return ReplaceFileNoFollow(target, content, 0666, false);
+        if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return false;
+        return ReplaceFileNoFollow(target, content, st.st_mode & 0777, true);
     } catch (...) {
         return false;
     }
@@ -203,8 +222,12 @@ bool AppendTextLine(const std::string& name, std::string_view text) {
         std::string line(text);
         line += "\r\n";
         TMyLockGuard lock(MyToolLock());
-        TFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+        // Non-blocking open: a pipe without a reader must not hang the
+        // caller under the lock; only a regular file is appended to.
+        TFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666));
         if (!fd.Valid()) return false;
+        struct stat st {};
+        if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
         if (!WriteAllToFd(fd.Get(), line)) return false;
         return fd.Close();
     } catch (...) {

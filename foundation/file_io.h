@@ -19,9 +19,12 @@ bool LoadFileHead(const std::string& name, std::string& content, long long n);
 
 // Creates or overwrites the file with the content: up to 4 attempts, waiting
 // 250, 500 and 250 ms; before the second attempt a read-only file (owner
-// write bit clear) gets its write bit back. A name the file system refuses
-// (too long, empty) is a failed write: nothing is ever written under a
-// shortened name.
+// write bit clear) gets its write bit back. Each attempt writes a fresh file
+// beside the target and puts it in the target's place, keeping the target's
+// permissions (and a link at the name); a failed write leaves the old file as
+// it was. A folder, pipe or device at the name, and a name the file system
+// refuses (too long, empty), are failed writes: nothing is ever written under
+// a shortened name.
 bool WriteFileWithRetry(const std::string& name, std::string_view content);
 
 // Writes the text as valid UTF-8 (invalid sequences replaced), with the
@@ -36,6 +39,7 @@ bool LoadTextFileTo(std::string& text, const std::string& name);
 void LoadTextFileToStrings(const std::string& name, std::vector<std::string>& lines);
 
 // Appends the text and CR LF in one attempt, creating the file when absent.
+// Anything but a regular file at the name (a pipe, a device) gives False.
 bool AppendTextLine(const std::string& name, std::string_view text);
 
 // The wait between retry attempts of the file routines (reads, writes,

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 bool WriteAllToFd(int fd, std::string_view bytes) {
@@ -18,23 +20,44 @@ bool WriteAllToFd(int fd, std::string_view bytes) {
     return true;
 }
 
-bool WriteFileNoFollow(const std::string& name, std::string_view bytes) {
+namespace {
+
+// A fresh name beside name, unique within the process. A long last part is
+// shortened so that the fresh name stays within the file system's limit.
+std::string NameBeside(const std::string& name) {
+    static std::atomic<unsigned> counter{0};
+    constexpr std::size_t kMaxStem = 200;
+    const std::size_t slash = name.rfind('/');
+    const std::size_t stem = slash == std::string::npos ? 0 : slash + 1;
+    std::string fresh = name.substr(0, stem + std::min(name.size() - stem, kMaxStem));
+    fresh += ".part" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    return fresh;
+}
+
+}  // namespace
+
+bool ReplaceFileNoFollow(const std::string& name, std::string_view bytes, mode_t mode, bool exactMode) {
     if (name.empty()) return false;
-    const std::string temp = name + ".part" + std::to_string(::getpid());
+    const std::string temp = NameBeside(name);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0) {
             // A leftover of an earlier run (or a planted link) is removed, never followed.
             if (errno == EEXIST && attempt == 0 && ::unlink(temp.c_str()) == 0) continue;
             return false;
         }
-        const bool written = WriteAllToFd(fd, bytes);
+        const bool modeSet = !exactMode || ::fchmod(fd, mode) == 0;
+        const bool written = modeSet && WriteAllToFd(fd, bytes);
         const bool closed = ::close(fd) == 0;
         if (written && closed && ::rename(temp.c_str(), name.c_str()) == 0) return true;
         ::unlink(temp.c_str());
         return false;
     }
     return false;
+}
+
+bool WriteFileNoFollow(const std::string& name, std::string_view bytes) {
+    return ReplaceFileNoFollow(name, bytes, 0600, false);
 }
 
 bool ReadFileNoFollow(const std::string& name, std::string& bytes) {

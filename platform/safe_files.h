@@ -3,6 +3,8 @@
 // buffers to a descriptor, and files in the private temp folder that never
 // follow a link planted at their name.
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -13,5 +15,10 @@ bool WriteAllToFd(int fd, std::string_view bytes);
 // fresh file beside it, which then replaces the name in one step, so a
 // reader never sees half a file. True when written.
 bool WriteFileNoFollow(const std::string& name, std::string_view bytes);
+
+// The step above with the new file's permissions given: created with mode
+// (less the umask), or with exactly mode when exactMode is set. On any
+// failure the fresh file is removed and whatever stood at name is untouched.
+bool ReplaceFileNoFollow(const std::string& name, std::string_view bytes, mode_t mode, bool exactMode);
 // Reads a whole regular file, refusing a link at its name. False when unreadable.
 bool ReadFileNoFollow(const std::string& name, std::string& bytes);

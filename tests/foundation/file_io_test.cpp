@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "support/test_support.h"
 
@@ -57,6 +61,40 @@ private:
     std::thread thread_;
 };
 
+// Makes every write of this process fail once a file would grow beyond
+// maxBytes (the file system's "file too large"), as a full disk would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t maxBytes) {
+        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limit = previous_;
+        limit.rlim_cur = maxBytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousSignal_)(int) = nullptr;
+};
+
+mode_t ModeOf(const std::string& name) {
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0) return 0;
+    return st.st_mode;
+}
+
+std::vector<std::string> EntriesOf(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 }  // namespace
 
 TEST(FileIo, WriteSucceedsOnceTheBlockingFolderIsGone) {
@@ -68,25 +106,87 @@ TEST(FileIo, WriteSucceedsOnceTheBlockingFolderIsGone) {
         Later remove(300, [&] { std::filesystem::remove(target); });
         EXPECT_TRUE(WriteFileWithRetry(target, "url=x\r\n"));
     }
-    // The folder went after 300 ms: attempt 2 (after 250 ms) may still meet
-    // it, attempt 3 (after 750 ms) never does.
+    // The folder went after about 300 ms: attempt 2 (after 250 ms) may still
+    // meet it, attempt 3 (after 750 ms) normally does not; a helper thread
+    // that a busy machine runs late may leave it for attempt 4.
     const std::vector<int> w = waits.Waits();
     ASSERT_GE(w.size(), 1u);
-    ASSERT_LE(w.size(), 2u);
-    EXPECT_EQ(w[0], 250);
-    if (w.size() == 2) {
-        EXPECT_EQ(w[1], 500);
-    }
+    ASSERT_LE(w.size(), 3u);
+    const std::vector<int> designed{250, 500, 250};
+    EXPECT_TRUE(std::equal(w.begin(), w.end(), designed.begin()));
     EXPECT_EQ(ReadFileBytes(target), "url=x\r\n");
 }
 
-TEST(FileIo, WriteGivesUpAfterFourAttempts) {
+TEST(FileIo, FailedWriteLeavesTheOldFileAsItWas) {
     TempDir dir;
-    const std::string target = dir.File("blocked");
-    ASSERT_EQ(::mkdir(target.c_str(), 0700), 0);
+    const std::string target = dir.File("settings.ini");
+    const std::string old = "[Main]\r\nKey=kept\r\n";
+    WriteFileBytes(target, old);
     RecordedWaits waits(false);
-    EXPECT_FALSE(WriteFileWithRetry(target, "x"));
+    {
+        FileSizeLimit full(1024);
+        EXPECT_FALSE(WriteFileWithRetry(target, std::string(4096, 'n')));
+    }
     EXPECT_EQ(waits.Waits(), (std::vector<int>{250, 500, 250}));
+    // Every attempt failed part-way; none of them cut the old file, and no
+    // half-written file is left beside it.
+    EXPECT_EQ(ReadFileBytes(target), old);
+    EXPECT_EQ(EntriesOf(dir.Path()), (std::vector<std::string>{"settings.ini"}));
+}
+
+TEST(FileIo, WriteKeepsPermissionsAndLinks) {
+    TempDir dir;
+    const std::string f = dir.File("f");
+    WriteFileBytes(f, "old");
+    ASSERT_EQ(::chmod(f.c_str(), 0640), 0);
+    EXPECT_TRUE(WriteFileWithRetry(f, "new"));
+    EXPECT_EQ(ModeOf(f) & 07777, 0640u);
+
+    // A link stays a link; its file gets the content.
+    const std::string link = dir.File("link");
+    ASSERT_EQ(::symlink(f.c_str(), link.c_str()), 0);
+    EXPECT_TRUE(WriteFileWithRetry(link, "through the link"));
+    EXPECT_TRUE(S_ISLNK(ModeOf(link)));
+    EXPECT_EQ(ReadFileBytes(f), "through the link");
+    EXPECT_EQ(ModeOf(f) & 07777, 0640u);
+
+    // A new file gets the usual mode, less the umask.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_TRUE(WriteFileWithRetry(dir.File("new"), "x"));
+    EXPECT_EQ(ModeOf(dir.File("new")) & 07777, 0666u & ~mask);
+}
+
+TEST(FileIo, ReadOnlyTargetIsWrittenAtTheSecondAttempt) {
+    TempDir dir;
+    const std::string f = dir.File("ro");
+    WriteFileBytes(f, "old");
+    ASSERT_EQ(::chmod(f.c_str(), 0444), 0);
+    RecordedWaits waits(false);
+    EXPECT_TRUE(WriteFileWithRetry(f, "new"));
+    EXPECT_EQ(waits.Waits(), (std::vector<int>{250}));
+    EXPECT_EQ(ReadFileBytes(f), "new");
+    EXPECT_EQ(ModeOf(f) & 07777, 0644u);
+}
+
+// A pipe without a reader would block an open for writing for good; a
+// folder cannot be written. Either is a failed attempt, retried as designed.
+TEST(FileIo, FolderOrPipeAtTheNameIsAFailedWrite) {
+    const std::pair<const char*, int (*)(const std::string&)> blockers[] = {
+        {"folder", [](const std::string& n) { return ::mkdir(n.c_str(), 0700); }},
+        {"pipe", [](const std::string& n) { return ::mkfifo(n.c_str(), 0600); }},
+    };
+    for (const auto& [what, make] : blockers) {
+        TempDir dir;
+        const std::string target = dir.File("blocked");
+        ASSERT_EQ(make(target), 0) << what;
+        const mode_t type = ModeOf(target) & S_IFMT;
+        RecordedWaits waits(false);
+        EXPECT_FALSE(WriteFileWithRetry(target, "x")) << what;
+        EXPECT_EQ(waits.Waits(), (std::vector<int>{250, 500, 250})) << what;
+        EXPECT_EQ(ModeOf(target) & S_IFMT, type) << what;
+        EXPECT_EQ(EntriesOf(dir.Path()), (std::vector<std::string>{"blocked"})) << what;
+    }
 }
 
 TEST(FileIo, WriteOfARefusedNameFailsAndWritesNothingElse) {
@@ -212,6 +312,12 @@ TEST(FileIo, LinesAndAppending) {
     EXPECT_EQ(ReadFileBytes(f), "one\r\ntwo\r\n");
     EXPECT_FALSE(AppendTextLine("", "x"));
     EXPECT_FALSE(AppendTextLine(dir.Path(), "x"));
+    // Only a regular file is appended to; a pipe without a reader must not
+    // block the caller.
+    const std::string pipe = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(AppendTextLine(pipe, "x"));
+    EXPECT_FALSE(AppendTextLine("/dev/null", "x"));
 
     WriteFileBytes(f, "a\r\nb\nc\rd\r\n");
     std::vector<std::string> lines{"stale"};
