@@ -58,6 +58,46 @@ std::string FileUrlPrefix(std::string_view scheme, std::string_view hostPort) {
   return prefix;
 }
 
+// A file URL of this machine: the host part that CrackUrl gives (without the
+// slashes before it) holds no drive ":" and is really the first folder, or the
+// file, of a path from the root.
+bool IsRootedFileUrl(const RCrackUrl& parts) {
+  return AsciiLowerCase(parts.sScheme) == "file" &&
+         parts.sHostPort.find(':') == std::string::npos;
+}
+
+// The path from the root of such a URL, without its leading "/": the text after
+// the slashes behind "://" and after a "localhost" host. Unlike CrackUrl's host
+// part and path it tells the file "file:///a.htm" from the folder "file:///a.htm/".
+std::string RootedFilePath(std::string_view url) {
+  const auto skipSlashes = [](std::string_view& s) {
+    while (!s.empty() && s.front() == '/') s.remove_prefix(1);
+  };
+  std::string_view rest = url.substr(url.find("://") + 3);
+  skipSlashes(rest);
+  constexpr std::string_view kLocalhost = "LOCALHOST";
+  if (StartsNoCase(rest, kLocalhost) &&
+      (rest.size() == kLocalhost.size() || rest[kLocalhost.size()] == '/' ||
+       rest[kLocalhost.size()] == '?')) {
+    rest.remove_prefix(kLocalhost.size());
+    skipSlashes(rest);
+  }
+  return std::string(rest);
+}
+
+// The parts of a page or base URL that its links are joined to. A file URL of
+// this machine gets its whole path from the root as the path, under the host
+// "localhost" (written as "file:///"), so that a page in the root folder has
+// the root as its folder and ".." can climb up to it.
+RCrackUrl CrackBaseUrl(std::string_view url) {
+  RCrackUrl parts = CrackUrl(url);
+  if (IsRootedFileUrl(parts)) {
+    parts.sPath = RootedFilePath(url);
+    parts.sHostPort = "localhost";
+  }
+  return parts;
+}
+
 }  // namespace
 
 std::string BuildAbsoluteUrl(std::string_view linkIn, std::string_view scheme,
@@ -108,14 +148,14 @@ std::string MakeAbsoluteUrl(std::string_view baseHrefIn, std::string_view pageUr
   if (!baseHref.empty()) {
     baseHref = std::string(CutQueryAndAnchor(baseHref));
     if (baseHref == "/") {
-      parts = CrackUrl(pageUrl);
+      parts = CrackBaseUrl(pageUrl);
       parts.sPath.clear();
     } else {
-      parts = CrackUrl(baseHref);
+      parts = CrackBaseUrl(baseHref);
     }
   } else {
     pageUrl = std::string(CutQueryAndAnchor(pageUrl));
-    parts = CrackUrl(pageUrl);
+    parts = CrackBaseUrl(pageUrl);
   }
 
   std::string baseDir = parts.sPath;
@@ -141,7 +181,10 @@ std::string NormalizeUrl(std::string_view url) {
     return std::string(url);
 
   const RCrackUrl parts = CrackUrl(url);
-  std::string path = parts.sPath;
+  // A file URL of this machine is one path from the root, so ".." may climb
+  // over its first folder.
+  const bool rootedFile = IsRootedFileUrl(parts);
+  std::string path = rootedFile ? RootedFilePath(url) : parts.sPath;
   std::string query;
   if (const std::size_t q = path.find('?'); q != std::string::npos) {
     query = path.substr(q);
@@ -165,7 +208,7 @@ std::string NormalizeUrl(std::string_view url) {
   const std::string scheme = AsciiLowerCase(parts.sScheme);
   std::string result;
   if (scheme == "file") {
-    result = FileUrlPrefix(scheme, parts.sHostPort);
+    result = FileUrlPrefix(scheme, rootedFile ? std::string_view() : parts.sHostPort);
   } else {
     result = scheme + "://";
     if (!parts.sUser.empty() && !parts.sPassword.empty())
