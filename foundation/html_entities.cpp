@@ -240,7 +240,8 @@ std::string DecodeBasicEntities(std::string_view s) {
             out += '"';
             pos = amp + 6;
         } else if (amp + 1 < n && s[amp + 1] == '#') {
-            // Up to five digits, ended by ";" or by the fifth digit.
+            // Up to five digits, ended by ";" or by the fifth digit; after a
+            // fifth digit the byte behind it is taken as the reference's end.
             int v = 0;
             std::size_t j = amp + 2;
             std::size_t digits = 0;
@@ -257,6 +258,7 @@ std::string DecodeBasicEntities(std::string_view s) {
                 ++j;
                 if (++digits == 5) {
                     valid = true;
+                    if (j < n) ++j;
                     break;
                 }
             }

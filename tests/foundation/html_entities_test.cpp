@@ -103,7 +103,11 @@ TEST(DecodeBasicEntitiesTest, Table) {
         {"&LT;&Gt;&AMP;&QUOT;", "<>&\""},
         {"&#60;&#62;&#38;&#34;", "<>&\""},
         {"&#65;", "&#65;"},
-        {"&#00060x", "<x"},     // five digits end the reference
+        // Five digits end the reference together with the byte behind them.
+        {"&#00060;", "<"},
+        {"&#00060x", "<"},
+        {"&#00062;a", ">a"},
+        {"&#00060", "<"},
         {"&#000060;", "&#000060;"},
         {"&#60", "&#60"},       // runs into the end of the text
         {"&lt", "&lt"},
