@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -15,6 +14,7 @@
 #include "platform/answer_hook.h"
 #include "support/test_support.h"
 
+using bvtest::HomeAt;
 using bvtest::ReadFileBytes;
 using bvtest::TempDir;
 using bvtest::WriteFileBytes;
@@ -59,20 +59,6 @@ private:
     std::vector<int> answers_;
     TFileRetrySleep previousSleep_;
     TAnswerHook previousHook_;
-};
-
-// Points HOME elsewhere for one test.
-class HomeAt {
-public:
-    explicit HomeAt(const std::string& home) {
-        const char* old = std::getenv("HOME");
-        if (old) old_ = old;
-        ::setenv("HOME", home.c_str(), 1);
-    }
-    ~HomeAt() { ::setenv("HOME", old_.c_str(), 1); }
-
-private:
-    std::string old_;
 };
 
 }  // namespace

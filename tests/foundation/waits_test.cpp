@@ -8,7 +8,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -65,9 +64,10 @@ TEST(WaitsAndKeysTest, WithoutAndWithApplication) {
 }
 
 TEST(DevTestsTest, DevPcFollowsTheMarkerFiles) {
-    const char* home = std::getenv("HOME");
-    ASSERT_NE(home, nullptr);
-    const std::string dir = std::string(home) + "/vurez";
+    // A private home: the marker folder below it is created and removed here.
+    const bvtest::TempDir home;
+    const bvtest::HomeAt at(home.Path());
+    const std::string dir = home.File("vurez");
     EXPECT_FALSE(IsDevPC());
     std::filesystem::create_directories(dir);
     bvtest::WriteFileBytes(dir + "/tollav_qlog", "");

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -22,6 +23,21 @@ TempDir::~TempDir() {
 
 std::string TempDir::File(std::string_view name) const {
     return path_ + "/" + std::string(name);
+}
+
+HomeAt::HomeAt(const std::string& home) {
+    if (const char* old = std::getenv("HOME")) {
+        hadHome_ = true;
+        oldHome_ = old;
+    }
+    ::setenv("HOME", home.c_str(), 1);
+}
+
+HomeAt::~HomeAt() {
+    if (hadHome_)
+        ::setenv("HOME", oldHome_.c_str(), 1);
+    else
+        ::unsetenv("HOME");
 }
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {

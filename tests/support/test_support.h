@@ -23,6 +23,21 @@ private:
     std::string path_;
 };
 
+// Points HOME at another folder while it lives and puts the old value back
+// (or removes HOME again when it was not set), so that a test never touches
+// the real home of whoever runs it.
+class HomeAt {
+public:
+    explicit HomeAt(const std::string& home);
+    ~HomeAt();
+    HomeAt(const HomeAt&) = delete;
+    HomeAt& operator=(const HomeAt&) = delete;
+
+private:
+    bool hadHome_ = false;
+    std::string oldHome_;
+};
+
 // Whole-file helpers for fixtures; they fail the current test on error.
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 std::string ReadFileBytes(const std::string& path);
