@@ -2,7 +2,6 @@
 
 #include <execinfo.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -10,11 +9,13 @@
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
+#include <new>
 
 #include "diagnostics/call_stacks.h"
 #include "diagnostics/error_log.h"
 #include "diagnostics/error_report.h"
 #include "diagnostics/exception_reporter.h"
+#include "diagnostics/signal_stack.h"
 #include "diagnostics/trace_files.h"
 #include "diagnostics/trace_log_text.h"
 #include "diagnostics/trace_process.h"
@@ -25,7 +26,6 @@
 namespace {
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr std::size_t kAltStackSize = 1024 * 1024;
 // A report that hangs (a lock held by the crashed code) must not keep the
 // process alive: it ends anyway after this many seconds.
 constexpr unsigned kReportSeconds = 30;
@@ -136,13 +136,11 @@ void InstallFatalSignalHandlers() {
     void* warmUp[2];
     ::backtrace(warmUp, 2);
 
-    void* stack = ::mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (stack != MAP_FAILED) {
-        stack_t alt{};
-        alt.ss_sp = stack;
-        alt.ss_size = kAltStackSize;
-        ::sigaltstack(&alt, nullptr);
-    }
+    // The installing thread's stack is never given back: the handler may run
+    // until the very end of the process. Traced workers get their own when
+    // they enter the thread tracer.
+    alignas(TSignalStack) static unsigned char installerStack[sizeof(TSignalStack)];
+    ::new (static_cast<void*>(installerStack)) TSignalStack();
     struct sigaction action {};
     action.sa_sigaction = OnFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;

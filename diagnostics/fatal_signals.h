@@ -1,12 +1,12 @@
 #pragma once
 // Fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) become error
-// reports too. The handler runs on an alternate stack (on the thread that
-// installed it; other threads use their own stack), writes a best-effort
-// report (class "Signal SIGSEGV" etc., the faulting code address first) with
-// the call stacks of all threads to the error log, starts the program again
-// with /crashreport="<report file in the private temp folder>" to show the
-// crash dialog, and ends the process with exit code 0. In terminate mode it
-// ends the process at once.
+// reports too. The handler runs on an alternate stack (the installing
+// thread's, and each traced worker's own; other threads use their normal
+// stack), writes a best-effort report (class "Signal SIGSEGV" etc., the
+// faulting code address first) with the call stacks of all threads to the
+// error log, starts the program again with /crashreport="<report file in
+// the private temp folder>" to show the crash dialog, and ends the process
+// with exit code 0. In terminate mode it ends the process at once.
 
 #include <cstdint>
 #include <string>

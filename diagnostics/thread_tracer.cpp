@@ -11,6 +11,7 @@
 #include "diagnostics/map_file.h"
 #include "diagnostics/profiler.h"
 #include "diagnostics/report_codecs.h"
+#include "diagnostics/signal_stack.h"
 #include "diagnostics/trace_developer.h"
 #include "diagnostics/trace_files.h"
 #include "diagnostics/trace_text.h"
@@ -35,6 +36,11 @@ TTraceModule& Module() {
 }
 
 const char* const kCrlf = "\r\n";
+
+// A traced worker's own stack for the fatal-signal handler, from its enter
+// to its leave (or its end): alternate stacks are per thread, and a worker
+// that overflows its stack can be reported only from one.
+thread_local std::unique_ptr<TSignalStack> t_signalStack;
 
 TMyTrace* FindRecord(std::uint32_t tid) {
     for (auto& r : Module().registry)
@@ -184,9 +190,16 @@ void TraceThreadSetActivity(TTracedThread* thread, TTraceDateTime time, bool bus
     if (thread) TraceThreadSetName(thread, "");
 }
 
-void TraceThreadEnter(TTracedThread* thread) { TraceThreadSetActivity(thread, TraceNow(), false); }
+void TraceThreadEnter(TTracedThread* thread) {
+    if (CurrentTraceThreadId() != MainTraceThreadId() && !t_signalStack)
+        t_signalStack = std::make_unique<TSignalStack>();
+    TraceThreadSetActivity(thread, TraceNow(), false);
+}
 
-void TraceThreadLeave() { TraceThreadSetActivity(nullptr, -1, false); }
+void TraceThreadLeave() {
+    TraceThreadSetActivity(nullptr, -1, false);
+    t_signalStack.reset();
+}
 
 std::string GetThreadNameToken(std::uint32_t threadId) {
     std::lock_guard<std::recursive_mutex> guard(TraceLock());

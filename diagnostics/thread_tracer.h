@@ -39,9 +39,12 @@ void MyTraceInit();
 void MyTraceDone();
 bool IsTraceInitialized();
 
-// Called by every worker thread at the start of its run.
+// Called by every worker thread at the start of its run. A worker also gets
+// its own alternate signal stack, so that a fatal signal (a stack overflow
+// too) is reported from it; it lasts until the leave or the thread's end.
 void TraceThreadEnter(TTracedThread* thread);
-// Called at the very end of a worker thread's run: drops its record.
+// Called at the very end of a worker thread's run: drops its record and
+// its alternate signal stack.
 void TraceThreadLeave();
 // Stamps the calling thread's record (creating it when needed); time -1
 // removes it.

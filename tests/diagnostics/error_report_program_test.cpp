@@ -1,11 +1,12 @@
 // Error reports end to end, in a real program with its address map: an
 // exception from an event handler or a worker thread, a second exception
-// while the dialog is open, and a segfault.
+// while the dialog is open, a segfault and a worker's stack overflow.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 
+#include <string>
 
 #include "report_program_runner.h"
 #include "support/test_support.h"
@@ -31,6 +32,15 @@ protected:
         extra["BV_TEST_LOG_FILE"] = log;
         extra["BV_TEST_DIALOG_FILE"] = dialogs;
         return bvtest::RunReportProgram(root, {mode}, extra);
+    }
+
+    // A fatal signal's report, shown by the crash-report instance with
+    // Continue disabled (the crashed process is gone).
+    void ExpectShownByCrashReportInstance(const bvtest::TProgramRun& run) {
+        ASSERT_TRUE(bvtest::WaitForFileText(dialogs, "=====END=====", 60)) << run.err;
+        const std::string shown = bvtest::ReadTextFile(dialogs);
+        EXPECT_EQ(shown.rfind("DIALOG continue=0\n===== ERROR-LOG =====", 0), 0u) << shown;
+        EXPECT_NE(shown.find("Signal SIGSEGV"), std::string::npos);
     }
 };
 
@@ -113,11 +123,23 @@ TEST_F(ErrorReportProgram, SegfaultIsLoggedAndShownByANewInstance) {
     // The faulting code address is the first address line, in own code.
     EXPECT_TRUE(bvtest::Matches(text, R"(Main Thread \(#\d+\) \r\n  \$00000001[0-9A-F]{8} \[\$1:)")) << text;
     EXPECT_NE(text.find("===== WIN-CALLSTACK ====="), std::string::npos);
-    // The crash-report instance shows the report with Continue disabled.
-    ASSERT_TRUE(bvtest::WaitForFileText(dialogs, "=====END=====", 60)) << run.err;
-    const std::string shown = bvtest::ReadTextFile(dialogs);
-    EXPECT_EQ(shown.rfind("DIALOG continue=0\n===== ERROR-LOG =====", 0), 0u) << shown;
-    EXPECT_NE(shown.find("Signal SIGSEGV"), std::string::npos);
+    ExpectShownByCrashReportInstance(run);
+}
+
+// The fatal-signal handler needs a stack of its own on the worker whose
+// stack has run out.
+TEST_F(ErrorReportProgram, StackOverflowInAWorkerIsLoggedAndShownByANewInstance) {
+    const auto run = Run("overflow");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string text = bvtest::ReadTextFile(log);
+    EXPECT_NE(text.find("Exception class: Signal SIGSEGV\r\n"), std::string::npos) << text;
+    // Reported on the worker, from its own code.
+    EXPECT_TRUE(bvtest::Matches(text, R"(\r\nThread \(#\d+\) \[\$2:[^\]]+\]\r\n  \$00000001[0-9A-F]{8} \[\$1:)"))
+        << text;
+    EXPECT_EQ(text.find("Main Thread (#"), std::string::npos);
+    EXPECT_NE(text.find("===== WIN-CALLSTACK ====="), std::string::npos);
+    ExpectShownByCrashReportInstance(run);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 //   BV_TEST_DIALOG_FILE  every crash dialog request is appended here
 //   BV_TEST_SECOND=1     the dialog hook raises a second exception
 // Modes: idle (prints "ready", runs until killed or 60 s), throw, worker,
-// segfault.
+// segfault, overflow (the worker overflows its stack).
 
 #include <QThread>
 #include <QTimer>
@@ -59,11 +59,21 @@ __attribute__((noinline)) void WriteToBadAddress() {
     *p = 42;
 }
 
+// Never returns: each level keeps a frame of its own on the stack (the
+// depth test only tells the compiler that it could end).
+__attribute__((noinline)) int RecurseDeeply(int depth) {
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    if (depth == -1) return frame[0];
+    return RecurseDeeply(depth + 1) + frame[0];
+}
+
 // One traced, named worker that sleeps until told to stop; in "worker" mode
-// it throws and reports with itself as Sender.
+// it throws and reports with itself as Sender, in "overflow" mode it
+// overflows its stack.
 class TReportTestWorker : public QThread, public TTracedThread {
 public:
-    explicit TReportTestWorker(bool throwOnce) : throwOnce_(throwOnce) {}
+    explicit TReportTestWorker(std::string mode) : mode_(std::move(mode)) {}
     std::string ClassName() const override { return "TReportTestWorker"; }
     std::atomic<bool> stop{false};
     std::atomic<bool> named{false};
@@ -73,7 +83,8 @@ protected:
         TraceThreadEnter(this);
         TraceThreadSetName(this, "alpha");
         named = true;
-        if (throwOnce_) {
+        if (mode_ == "overflow") RecurseDeeply(0);
+        if (mode_ == "worker") {
             try {
                 ThrowFromHandler();
             } catch (...) {
@@ -86,7 +97,7 @@ protected:
     }
 
 private:
-    bool throwOnce_;
+    std::string mode_;
 };
 
 TCrashChoice AnswerDialog(const TCrashDialogRequest& request) {
@@ -123,7 +134,7 @@ int main(int argc, char** argv) {
             break;
         }
 
-    TReportTestWorker worker(mode == "worker");
+    TReportTestWorker worker(mode);
     worker.start();
     while (!worker.named) QThread::msleep(5);
 
@@ -148,6 +159,8 @@ int main(int argc, char** argv) {
         });
     } else if (mode == "segfault") {
         QTimer::singleShot(0, &app, [] { WriteToBadAddress(); });
+        QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(3); });
+    } else if (mode == "overflow") {
         QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(3); });
     } else {
         std::fprintf(stderr, "unknown mode %s\n", mode.c_str());

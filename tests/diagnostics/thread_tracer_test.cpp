@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <signal.h>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "diagnostics/map_file.h"
 #include "diagnostics/profiler.h"
 #include "diagnostics/report_codecs.h"
+#include "diagnostics/signal_stack.h"
 #include "diagnostics/thread_tracer.h"
 #include "diagnostics/trace_developer.h"
 #include "support/test_support.h"
@@ -106,6 +108,39 @@ TEST_F(ThreadTracer, EnterAndLeaveLeaveTheRegistryAsItWas) {
         TraceThreadLeave();
     });
     EXPECT_EQ(TraceRegistryCount(), before);
+}
+
+stack_t CurrentSignalStack() {
+    stack_t st{};
+    EXPECT_EQ(sigaltstack(nullptr, &st), 0);
+    return st;
+}
+
+// A traced worker has an alternate signal stack of its own from its enter
+// to its leave; the leave gives back what the thread had before.
+TEST_F(ThreadTracer, WorkerHasItsOwnSignalStackFromEnterToLeave) {
+    OnWorker([] {
+        const stack_t before = CurrentSignalStack();
+        TraceThreadEnter(nullptr);
+        const stack_t during = CurrentSignalStack();
+        EXPECT_FALSE(during.ss_flags & SS_DISABLE);
+        EXPECT_GE(during.ss_size, TSignalStack::kSize);
+        // Entering again keeps it.
+        TraceThreadEnter(nullptr);
+        EXPECT_EQ(CurrentSignalStack().ss_sp, during.ss_sp);
+        // Another worker, alive at the same time, has another one.
+        OnWorker([&] {
+            TraceThreadEnter(nullptr);
+            EXPECT_NE(CurrentSignalStack().ss_sp, during.ss_sp);
+            TraceThreadLeave();
+        });
+        TraceThreadLeave();
+        const stack_t after = CurrentSignalStack();
+        EXPECT_EQ(after.ss_flags & SS_DISABLE, before.ss_flags & SS_DISABLE);
+        if (!(before.ss_flags & SS_DISABLE)) {
+            EXPECT_EQ(after.ss_sp, before.ss_sp);
+        }
+    });
 }
 
 TEST_F(ThreadTracer, WorkerNamesAreClassNameAndText) {
