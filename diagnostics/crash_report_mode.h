@@ -7,6 +7,9 @@
 
 #include <string>
 
-// Returns at once without the switch; otherwise never returns. Without a
-// display the dialog is answered as on the offscreen platform.
+// Returns at once without the switch; otherwise never returns. The name
+// comes from a command line, so only a regular file (not a link) directly
+// inside the private temp folder is read and deleted; any other name ends
+// the process with nothing shown and nothing deleted. Without a display the
+// dialog is answered as on the offscreen platform.
 void HandleCrashReportSwitch(int& argc, char** argv);

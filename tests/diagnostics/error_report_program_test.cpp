@@ -1,11 +1,15 @@
 // Error reports end to end, in a real program with its address map: an
 // exception from an event handler or a worker thread, a second exception
-// while the dialog is open, a segfault and a worker's stack overflow.
+// while the dialog is open, a segfault, a worker's stack overflow and the
+// crash-report instance that shows their reports.
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QDir>
 
+#include <filesystem>
 #include <string>
 
 #include "report_program_runner.h"
@@ -32,6 +36,14 @@ protected:
         extra["BV_TEST_LOG_FILE"] = log;
         extra["BV_TEST_DIALOG_FILE"] = dialogs;
         return bvtest::RunReportProgram(root, {mode}, extra);
+    }
+
+    // The program's private temp folder (it runs with TMPDIR root/tmp).
+    std::string PrivateTemp() const {
+        const std::string temp = root + "/tmp/tollav-" + std::to_string(::getuid()) + "/";
+        std::filesystem::create_directories(temp);
+        std::filesystem::permissions(temp, std::filesystem::perms::owner_all);
+        return temp;
     }
 
     // A fatal signal's report, shown by the crash-report instance with
@@ -140,6 +152,53 @@ TEST_F(ErrorReportProgram, StackOverflowInAWorkerIsLoggedAndShownByANewInstance)
     EXPECT_EQ(text.find("Main Thread (#"), std::string::npos);
     EXPECT_NE(text.find("===== WIN-CALLSTACK ====="), std::string::npos);
     ExpectShownByCrashReportInstance(run);
+}
+
+// A crash-report instance started with any other name than a report in the
+// private temp folder shows nothing and deletes nothing.
+TEST_F(ErrorReportProgram, CrashReportSwitchTakesOnlyAReportInThePrivateTempFolder) {
+    const std::string report = "===== ERROR-LOG =====\r\nthe report";
+    const std::string temp = PrivateTemp();
+    const std::string outside = dir.File("data/keep.txt");
+    std::filesystem::create_directories(temp + "sub");
+    struct Case {
+        const char* what;
+        std::string name;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"a file outside", outside, false},
+        {"a way out of the folder", temp + "../../../data/keep.txt", false},
+        {"a file in a subfolder", temp + "sub/report", false},
+        {"a link in the folder", temp + "link", false},
+        {"a folder", temp + "sub", false},
+        {"a relative name", "report", false},
+        {"a report in the folder", temp + "report", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bvtest::WriteFileBytes(outside, report);
+        bvtest::WriteFileBytes(temp + "sub/report", report);
+        bvtest::WriteFileBytes(temp + "report", report);
+        std::filesystem::remove(temp + "link");
+        std::filesystem::create_symlink(outside, temp + "link");
+        std::filesystem::remove(dialogs);
+
+        const auto run = bvtest::RunReportProgram(root, {"/crashreport=\"" + c.name + "\""},
+                                                  {{"BV_TEST_DIALOG_FILE", dialogs}});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(std::filesystem::exists(outside));
+        EXPECT_TRUE(std::filesystem::exists(temp + "sub/report"));
+        EXPECT_TRUE(std::filesystem::is_symlink(temp + "link"));
+        if (c.shown) {
+            EXPECT_EQ(bvtest::ReadTextFile(dialogs), "DIALOG continue=0\n" + report + "\n=====END=====\n");
+            EXPECT_FALSE(std::filesystem::exists(temp + "report")) << "a shown report is deleted";
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(dialogs));
+            EXPECT_TRUE(std::filesystem::exists(temp + "report"));
+        }
+    }
 }
 
 }  // namespace
