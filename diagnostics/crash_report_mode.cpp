@@ -9,12 +9,13 @@
 
 #include <cstdlib>
 
-#include "diagnostics/call_stacks.h"
 #include "diagnostics/crash_dialog.h"
+#include "diagnostics/exception_reporter.h"
 #include "diagnostics/trace_files.h"
 #include "diagnostics/trace_process.h"
 #include "diagnostics/trace_text.h"
 #include "platform/command_line.h"
+#include "platform/safe_files.h"
 
 namespace {
 
@@ -29,16 +30,35 @@ bool IsAcceptedCrashReportFile(const std::string& name) {
 
 }  // namespace
 
+std::string CrashReportFileText(std::string_view logFile, std::string_view report) {
+    std::string text(logFile);
+    text += '\0';
+    text += report;
+    return text;
+}
+
+TCrashReportFile ParseCrashReportFile(std::string_view text) {
+    const std::size_t nul = text.find('\0');
+    if (nul == std::string_view::npos) return {{}, std::string(text)};
+    return {std::string(text.substr(0, nul)), std::string(text.substr(nul + 1))};
+}
+
 void HandleCrashReportSwitch(int& argc, char** argv) {
     const std::string reportFile = GetQuotedParamValue(ProcessCommandLine(), "/crashreport");
     if (reportFile.empty()) return;
-    std::string report;
-    if (!IsAcceptedCrashReportFile(reportFile) || !ReadFileNoFollow(reportFile, report)) TraceTerminateSelf();
+    std::string text;
+    if (!IsAcceptedCrashReportFile(reportFile) || !ReadFileNoFollow(reportFile, text)) TraceTerminateSelf();
     ::unlink(reportFile.c_str());
-    if (TrimControls(report).empty()) TraceTerminateSelf();
+    const TCrashReportFile file = ParseCrashReportFile(text);
+    if (TrimControls(file.report).empty()) TraceTerminateSelf();
     // Started detached from a dying process: whoever read its output may be
     // gone, and a closed pipe must not end this one.
     ::signal(SIGPIPE, SIG_IGN);
+    // The dialog's "Send bug report" deletes the log named by the reporter.
+    if (!file.logFile.empty()) {
+        EnsureMyExcept();
+        MyExcept->SetLogFileName(file.logFile);
+    }
 
     // With no display to show it on, the dialog is answered like offscreen.
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
@@ -47,6 +67,6 @@ void HandleCrashReportSwitch(int& argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("QV-Brokvine");
     QApplication::setStyle(QStyleFactory::create("Fusion"));
-    ShowCrashDialog(report, false);
+    ShowCrashDialog(file.report, false);
     TraceTerminateSelf();
 }

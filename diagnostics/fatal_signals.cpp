@@ -12,6 +12,7 @@
 #include <new>
 
 #include "diagnostics/call_stacks.h"
+#include "diagnostics/crash_report_mode.h"
 #include "diagnostics/error_log.h"
 #include "diagnostics/error_report.h"
 #include "diagnostics/exception_reporter.h"
@@ -77,7 +78,7 @@ void Report(int sig, siginfo_t* info, void* context) {
     const std::string program = ProgramPath();
     if (temp.empty() || program.empty()) return;
     const std::string reportFile = temp + "crashreport" + TraceUniqueTimestamp();
-    if (!WriteFileNoFollow(reportFile, reporter.LastReport)) return;
+    if (!WriteFileNoFollow(reportFile, CrashReportFileText(logFile, reporter.LastReport))) return;
     TraceShellExecute(program, "/crashreport=\"" + reportFile + "\"", 1);
 }
 

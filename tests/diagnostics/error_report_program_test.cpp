@@ -154,6 +154,14 @@ TEST_F(ErrorReportProgram, StackOverflowInAWorkerIsLoggedAndShownByANewInstance)
     ExpectShownByCrashReportInstance(run);
 }
 
+TEST_F(ErrorReportProgram, SendingTheReportFromTheCrashReportInstanceDeletesTheErrorLog) {
+    const auto run = Run("segfault", {{"BV_TEST_SEND", "1"}});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    ExpectShownByCrashReportInstance(run);
+    EXPECT_FALSE(std::filesystem::exists(log)) << "the report has been handed over";
+}
+
 // A crash-report instance started with any other name than a report in the
 // private temp folder shows nothing and deletes nothing.
 TEST_F(ErrorReportProgram, CrashReportSwitchTakesOnlyAReportInThePrivateTempFolder) {

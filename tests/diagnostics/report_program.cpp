@@ -7,11 +7,16 @@
 //   BV_TEST_LOG_FILE     the error log
 //   BV_TEST_DIALOG_FILE  every crash dialog request is appended here
 //   BV_TEST_SECOND=1     the dialog hook raises a second exception
+//   BV_TEST_SEND=1       the dialog hook presses "Send bug report" first
 // Modes: idle (prints "ready", runs until killed or 60 s), throw, worker,
 // segfault, overflow (the worker overflows its stack).
 
+#include <QDesktopServices>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 #include <atomic>
 #include <cstdint>
@@ -28,7 +33,15 @@
 #include "diagnostics/thread_tracer.h"
 #include "diagnostics/trace_developer.h"
 #include "diagnostics/traced_thread.h"
+#include "platform/answer_hook.h"
 #include "platform/command_line.h"
+
+// Takes the bug-report page instead of a browser.
+class TUrlCatcher : public QObject {
+    Q_OBJECT
+public slots:
+    void Open(const QUrl&) {}
+};
 
 namespace {
 
@@ -100,8 +113,21 @@ private:
     std::string mode_;
 };
 
+// "Send bug report" on a dialog with the report, its boxes answered.
+void SendReport(const std::string& report) {
+    const TAnswerHook previous = SetAnswerHook([](const TMessageRequest&) { return IDOK; });
+    TUrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "Open");
+    TdlgMyExcept dialog;
+    dialog.Memo1->setPlainText(QString::fromStdString(report));
+    dialog.pbSendMail->click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    SetAnswerHook(previous);
+}
+
 TCrashChoice AnswerDialog(const TCrashDialogRequest& request) {
     ++g_dialogs;
+    if (std::getenv("BV_TEST_SEND")) SendReport(request.report);
     AppendToFile("BV_TEST_DIALOG_FILE", std::string("DIALOG continue=") + (request.continueEnabled ? "1" : "0") +
                                             "\n" + request.report + "\n=====END=====\n");
     if (g_dialogs == 1 && std::getenv("BV_TEST_SECOND")) {
@@ -171,3 +197,5 @@ int main(int argc, char** argv) {
     worker.wait();
     return rc;
 }
+
+#include "report_program.moc"
