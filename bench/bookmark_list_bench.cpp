@@ -59,4 +59,36 @@ void BM_IsKnownUrlOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_IsKnownUrlOnly)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 
+// The two halves of IsKnownUrl apart: the string work of UrlHash (the same
+// for every n) and the look-up in the list's table of hashes, whose growth
+// beyond linear is the table outgrowing the caches.
+void BM_UrlHashOnly(benchmark::State& state) {
+    const std::vector<std::string> urls = MakeUrls(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::int32_t sum = 0;
+        for (const std::string& url : urls) sum ^= UrlHash(url);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_UrlHashOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ContainsHashOnly(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<std::int32_t> hashes;
+    for (const std::string& url : MakeUrls(n)) hashes.push_back(UrlHash(url));
+    ResetEngineState();
+    CreateBookmarkList();
+    for (const std::string& url : MakeUrls(n)) NewBookmark()->SetUrl(url);
+    const TBookmarkList* list = BookmarkList();
+    for (auto _ : state) {
+        int known = 0;
+        for (const std::int32_t hash : hashes) known += list->ContainsHash(hash) ? 1 : 0;
+        benchmark::DoNotOptimize(known);
+    }
+    ResetEngineState();
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ContainsHashOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -36,19 +36,18 @@ TBookmark* TBookmarkList::Item(int index) const {
 TBookmark* TBookmarkList::Add() {
     auto bookmark = std::make_unique<TBookmark>();
     bookmark->owner_ = this;
-    ++hashCounts_[bookmark->urlHash_];
+    hashCounts_.Add(bookmark->urlHash_);
     items_.push_back(std::move(bookmark));
     return items_.back().get();
 }
 
 bool TBookmarkList::ContainsHash(std::int32_t hash) const {
-    return hashCounts_.find(hash) != hashCounts_.end();
+    return hashCounts_.Contains(hash);
 }
 
 void TBookmarkList::HashChanged(std::int32_t oldHash, std::int32_t newHash) {
-    const auto old = hashCounts_.find(oldHash);
-    if (old != hashCounts_.end() && --old->second <= 0) hashCounts_.erase(old);
-    ++hashCounts_[newHash];
+    hashCounts_.Remove(oldHash);
+    hashCounts_.Add(newHash);
 }
 
 void TBookmarkList::Sort(const TBookmarkCompare& compare) {

@@ -9,8 +9,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "engine/sources/url_hash_counts.h"
 
 class TBookmarkList;
 
@@ -104,7 +105,7 @@ private:
     void HashChanged(std::int32_t oldHash, std::int32_t newHash);
 
     std::vector<std::unique_ptr<TBookmark>> items_;
-    std::unordered_map<std::int32_t, std::int32_t> hashCounts_;
+    TUrlHashCounts hashCounts_;
     int lowestMarkedRow_ = INT_MAX;
 };
 
