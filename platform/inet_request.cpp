@@ -81,6 +81,8 @@ struct TInetRequest::TImpl {
     bool hasCredentials = false;
     std::atomic<int> timeoutMs{kInetDefaultTimeoutMs};
     std::atomic<bool> closed{false};
+    // Inside curl_multi_poll: only then does a close need to wake the wait.
+    std::atomic<bool> waiting{false};
     std::function<bool()> abortPoll;
 
     // State of the current send.
@@ -167,7 +169,11 @@ struct TInetRequest::TImpl {
             const std::int64_t elapsed = NowMs() - start;
             if (elapsed > limit) return Fail(kInetErrorTimeout);
             const auto wait = static_cast<int>(std::min<std::int64_t>(kSliceMs, limit - elapsed + 1));
-            curl_multi_poll(multi, nullptr, 0, wait, nullptr);
+            // Announced before the last look at the closed flag, so that a
+            // Close either sees the wait and wakes it or is seen here.
+            waiting.store(true);
+            if (!IsClosed()) curl_multi_poll(multi, nullptr, 0, wait, nullptr);
+            waiting.store(false);
         }
     }
 
@@ -441,7 +447,8 @@ std::uint32_t TInetRequest::LastError() const { return impl_->lastError; }
 
 void TInetRequest::Close() {
     impl_->closed.store(true);
-    curl_multi_wakeup(impl_->multi);
+    // A request between two waits (or done with them) finds the flag itself.
+    if (impl_->waiting.load()) curl_multi_wakeup(impl_->multi);
 }
 
 bool TInetRequest::IsClosed() const { return impl_->IsClosed(); }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <utility>
 
 #include "diagnostics/thread_tracer.h"
 #include "engine/check/check_lock.h"
@@ -105,10 +106,11 @@ bool TCheckThread::DoRequest() {
     bool result = false;
     try {
         result = client->Get();
-        ResponseHeaders = client->ResponseHeaders;
-        Content = client->Content;
+        // The client is freed right after: its texts are taken, not copied.
+        ResponseHeaders = std::move(client->ResponseHeaders);
+        Content = std::move(client->Content);
         StatusCode = client->StatusCode;
-        FinalUrl = client->Url;
+        FinalUrl = std::move(client->Url);
     } catch (...) {
         PublishWinInet(nullptr);
         throw;

@@ -1,7 +1,9 @@
 #include "engine/check/result_classification.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/check/check_lock.h"
 #include "engine/check/check_scheduler.h"
@@ -66,11 +68,61 @@ constexpr std::array<std::string_view, 32> k404Titles = {
     "OBJECTNOTFOUND</TITLE>",
 };
 
+constexpr std::string_view kTitleOpen = "<TITLE>";
+constexpr std::string_view kTitleClose = "</TITLE>";
+
+// Where "<TITLE>" and "</TITLE>" stand in a work text. Every title pattern
+// begins with the one or ends with the other, so it can only match there:
+// the patterns are compared at these places instead of each being searched
+// for through the whole page.
+struct TTitleMarks {
+    std::vector<std::size_t> opens;
+    std::vector<std::size_t> closes;
+};
+
+std::vector<std::size_t> Occurrences(std::string_view text, std::string_view what) {
+    std::vector<std::size_t> at;
+    for (std::size_t i = text.find(what); i != std::string_view::npos; i = text.find(what, i + 1)) at.push_back(i);
+    return at;
+}
+
+TTitleMarks FindTitleMarks(std::string_view work) {
+    return {Occurrences(work, kTitleOpen), Occurrences(work, kTitleClose)};
+}
+
+bool ContainsPattern(std::string_view work, const TTitleMarks& marks, std::string_view p) {
+    if (p.starts_with(kTitleOpen)) {
+        for (const std::size_t at : marks.opens)
+            if (work.substr(at).starts_with(p)) return true;
+        return false;
+    }
+    if (p.ends_with(kTitleClose)) {
+        const std::size_t before = p.size() - kTitleClose.size();
+        for (const std::size_t at : marks.closes)
+            if (at >= before && work.substr(at - before).starts_with(p)) return true;
+        return false;
+    }
+    return work.find(p) != std::string_view::npos;
+}
+
 template <std::size_t N>
-bool ContainsAny(const std::string& text, const std::array<std::string_view, N>& patterns) {
+bool ContainsAny(std::string_view work, const TTitleMarks& marks, const std::array<std::string_view, N>& patterns) {
     for (std::string_view p : patterns)
-        if (text.find(p) != std::string::npos) return true;
+        if (ContainsPattern(work, marks, p)) return true;
     return false;
+}
+
+// The first place of what, a text in ASCII lower case, in text without regard
+// to ASCII case; npos when it is not there.
+std::size_t FindNoCase(std::string_view text, std::string_view what) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
+    const auto at = std::search(text.begin(), text.end(), what.begin(), what.end(),
+                                [&lower](char a, char b) { return lower(a) == b; });
+    return at == text.end() ? std::string_view::npos : static_cast<std::size_t>(at - text.begin());
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view what) {
+    return FindNoCase(text, what) != std::string_view::npos;
 }
 
 void AddFinding(std::string& text, std::string_view finding) {
@@ -201,29 +253,31 @@ void AnalyzePageContent(std::string_view body, std::string_view checkUrl,
                         std::string_view finalUrl, std::string& text) {
     const std::string fileName = UrlFileNamePart(finalUrl);
 
-    const std::string lower = AsciiLowerCase(body);
-    const bool html = (lower.find("<html") != std::string::npos || lower.find("<body") != std::string::npos) &&
-                      lower.find('>') != std::string::npos;
+    const bool html = (ContainsNoCase(body, "<html") || ContainsNoCase(body, "<body")) &&
+                      body.find('>') != std::string_view::npos;
     if (!html) return;
 
     const std::string work = WorkText(body);
+    const TTitleMarks marks = FindTitleMarks(work);
     if (DetectHtmlRedirect(body, checkUrl)) AddFinding(text, "HTML-Redirection");
-    if (ContainsAny(work, k400Titles)) AddFinding(text, TitleFinding("bad request"));
-    if (ContainsAny(work, k401Titles)) AddFinding(text, TitleFinding("authentication failure"));
-    if (ContainsAny(work, k403Titles)) AddFinding(text, TitleFinding("access forbidden"));
+    if (ContainsAny(work, marks, k400Titles)) AddFinding(text, TitleFinding("bad request"));
+    if (ContainsAny(work, marks, k401Titles)) AddFinding(text, TitleFinding("authentication failure"));
+    if (ContainsAny(work, marks, k403Titles)) AddFinding(text, TitleFinding("access forbidden"));
     if (fileName.find("404.") != std::string::npos)
         AddFinding(text, TranslateText("file not found") + " (" + TranslateText("file name") + " / " +
                              fileName + ")");
-    if (ContainsAny(work, k404Titles)) AddFinding(text, TitleFinding("file not found"));
+    if (ContainsAny(work, marks, k404Titles)) AddFinding(text, TitleFinding("file not found"));
 }
 
 bool DetectHtmlRedirect(std::string_view body, std::string_view pageUrl) {
-    std::string html(body);
-    const std::string upper = AsciiUpperCase(body);
-    const auto open = upper.find("<NOFRAMES>");
-    const auto close = upper.find("</NOFRAMES>");
-    if (open != std::string::npos && close != std::string::npos && close > open)
-        html.erase(open, close - open);
+    std::string withoutNoFrames;
+    std::string_view html = body;
+    const auto open = FindNoCase(body, "<noframes>");
+    const auto close = FindNoCase(body, "</noframes>");
+    if (open != std::string_view::npos && close != std::string_view::npos && close > open) {
+        withoutNoFrames = std::string(body.substr(0, open)) + std::string(body.substr(close));
+        html = withoutNoFrames;
+    }
 
     std::int32_t delay = 0;
     std::string target = GetMetaRefreshUrl(html, pageUrl, delay);

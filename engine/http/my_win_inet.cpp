@@ -57,8 +57,8 @@ TMyWinInet::TMyWinInet() = default;
 
 TMyWinInet::~TMyWinInet() = default;
 
-void TMyWinInet::Log(std::uint8_t level, const std::string& text) {
-    if (OnLog) OnLog(*this, level, text);
+void TMyWinInet::Log(std::uint8_t level, std::string_view text) {
+    if (OnLog) OnLog(*this, level, std::string(text));
 }
 
 bool TMyWinInet::AskAbortHandler() {

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "foundation/my_timeout.h"
 #include "platform/inet_request.h"
@@ -124,7 +125,8 @@ public:
 private:
     bool DoRequest(int pRequestType);
     bool RunRequest();
-    void Log(std::uint8_t level, const std::string& text);
+    // The text becomes a string only when there is a receiver.
+    void Log(std::uint8_t level, std::string_view text);
     // Asks OnCheckAbort; True sets ErrorCode 5. An exception counts as False.
     bool PollAbort();
     // Asks OnCheckAbort without touching ErrorCode (the layer's waits).

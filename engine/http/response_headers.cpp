@@ -1,5 +1,6 @@
 #include "engine/http/response_headers.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -17,22 +18,35 @@ namespace {
 // is empty.
 std::vector<std::string_view> SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = text.size();
-        if (end > start) lines.push_back(text.substr(start, end - start));
-        start = end + 1;
+    // A plain scan: find_first_of with a set calls memchr once per character.
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != '\r' && text[i] != '\n') continue;
+        if (i > start) lines.push_back(text.substr(start, i - start));
+        start = i + 1;
     }
     return lines;
 }
 
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && AsciiLowerCase(s.substr(0, prefix.size())) == prefix;
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// s equals lower, a text in ASCII lower case, without regard to ASCII case.
+bool EqualsLowerNoCase(std::string_view s, std::string_view lower) {
+    if (s.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (AsciiLower(s[i]) != lower[i]) return false;
+    return true;
 }
 
-void AddReportLine(std::string& report, std::string_view line) {
+// prefix in ASCII lower case.
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && EqualsLowerNoCase(s.substr(0, prefix.size()), prefix);
+}
+
+void AddReportLine(std::string& report, std::string_view prefix, std::string_view line) {
     if (!report.empty()) report += CRLF;
+    report += prefix;
     report += line;
 }
 
@@ -50,21 +64,20 @@ void WalkHeaderLines(TParsedResponseHeaders& r, std::string& location,
                      std::string& refreshTarget, bool useWinInetCookies) {
     std::vector<std::string> setCookies;
     for (const std::string_view line : SplitLines(r.responseHeaders)) {
-        AddReportLine(r.report, "hdr> " + std::string(line));
+        AddReportLine(r.report, "hdr> ", line);
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
-        const std::string name = AsciiLowerCase(line.substr(0, colon + 1));
+        const std::string_view name = line.substr(0, colon + 1);
         const std::string_view rest = line.substr(colon + 1);
-        const std::string value = TrimText(rest);
-        if (name == "set-cookie:") {
-            if (!useWinInetCookies) setCookies.push_back(value);
-            r.report += CRLF;
-            r.report += "cookie> " + value;
-        } else if (name == "location:") {
+        const std::string_view value = TrimView(rest);
+        if (EqualsLowerNoCase(name, "set-cookie:")) {
+            if (!useWinInetCookies) setCookies.emplace_back(value);
+            AddReportLine(r.report, "cookie> ", value);
+        } else if (EqualsLowerNoCase(name, "location:")) {
             location = value;
-        } else if (name == "content-encoding:") {
+        } else if (EqualsLowerNoCase(name, "content-encoding:")) {
             r.contentEncoding = value;
-        } else if (name == "refresh:") {
+        } else if (EqualsLowerNoCase(name, "refresh:")) {
             const int q = PosText("url=", rest);
             if (q > 0 && IsShortRefreshDelay(rest.substr(0, static_cast<std::size_t>(q - 1)))) {
                 refreshTarget = StripQuotes(TrimText(rest.substr(static_cast<std::size_t>(q - 1) + 4)));
@@ -96,7 +109,7 @@ TParsedResponseHeaders ParseResponseHeaders(std::string_view rawResponseHeaders,
             if (!target.empty() && target != url) {
                 r.relocation = target;
                 r.redirected = true;
-                AddReportLine(r.report, "Relocation: " + target);
+                AddReportLine(r.report, "Relocation: ", target);
             }
         }
         r.report += CRLF;
@@ -139,15 +152,11 @@ std::string GetHeaderValue(std::string_view headerText, std::string_view name) {
     const std::vector<std::string_view> lines = SplitLines(headerText);
     const std::string wanted = AsciiLowerCase(name);
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        std::string line = TrimText(*it);
-        if (StartsWithNoCase(line, "hdr>") || StartsWithNoCase(line, "cmd>")) {
-            line = TrimText(std::string_view(line).substr(4));
-        }
+        std::string_view line = TrimView(*it);
+        if (StartsWithNoCase(line, "hdr>") || StartsWithNoCase(line, "cmd>")) line = TrimView(line.substr(4));
         const std::size_t colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        if (AsciiLowerCase(TrimText(std::string_view(line).substr(0, colon))) == wanted) {
-            return TrimText(std::string_view(line).substr(colon + 1));
-        }
+        if (colon == std::string_view::npos) continue;
+        if (EqualsLowerNoCase(TrimView(line.substr(0, colon)), wanted)) return TrimText(line.substr(colon + 1));
     }
     return {};
 }

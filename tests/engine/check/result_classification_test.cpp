@@ -45,6 +45,11 @@ TEST(AnalyzePageContentTest, TitlesFileNamesAndRefreshes) {
         {TitledPage("<title>Authentication Failure</title>"), page, "authentication failure (document title)"},
         {TitledPage("<title>403 Forbidden</title>"), page, "access forbidden (document title)"},
         {TitledPage("<title>Forbidden</title>"), page, "access forbidden (document title)"},
+        // Any title of the page counts, not only the first.
+        {TitledPage("<title>Home</title><svg><title>404</title></svg>"), page, "file not found (document title)"},
+        {TitledPage("<title x=1>Home</title><title y=2>Object not found</title>"), page,
+         "file not found (document title)"},
+        {"<HtMl><TiTlE>Not Found</tItLe></hTmL>", page, "file not found (document title)"},
         {NormalPage(), "http://site.test/dir/404.html",
          "file not found (file name / 404.html)"},
         {TitledPage("<title>404 Not Found</title>"), "http://site.test/errors/page404.htm?from=x",
