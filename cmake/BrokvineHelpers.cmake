@@ -48,3 +48,12 @@ function(bv_test_environment test)
     TIMEOUT 600
     ENVIRONMENT "HOME=${root}/home;XDG_CONFIG_HOME=${root}/config;XDG_DATA_HOME=${root}/data;XDG_RUNTIME_DIR=${root}/runtime;QT_QPA_PLATFORM=offscreen;BV_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}/tests;ASAN_OPTIONS=halt_on_error=1:detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
 endfunction()
+
+# bv_test_timeout(<test> <seconds>): a tighter limit for a test that must stay
+# linear on hostile input, also in the sanitizer build: a quadratic relapse
+# shows as a timeout. Does nothing when the test does not exist.
+function(bv_test_timeout test seconds)
+  if(TARGET ${test})
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${seconds})
+  endif()
+endfunction()

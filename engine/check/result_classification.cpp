@@ -112,19 +112,6 @@ bool ContainsAny(std::string_view work, const TTitleMarks& marks, const std::arr
     return false;
 }
 
-// The first place of what, a text in ASCII lower case, in text without regard
-// to ASCII case; npos when it is not there.
-std::size_t FindNoCase(std::string_view text, std::string_view what) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
-    const auto at = std::search(text.begin(), text.end(), what.begin(), what.end(),
-                                [&lower](char a, char b) { return lower(a) == b; });
-    return at == text.end() ? std::string_view::npos : static_cast<std::size_t>(at - text.begin());
-}
-
-bool ContainsNoCase(std::string_view text, std::string_view what) {
-    return FindNoCase(text, what) != std::string_view::npos;
-}
-
 void AddFinding(std::string& text, std::string_view finding) {
     if (!text.empty()) text += ", ";
     text += finding;
@@ -253,7 +240,7 @@ void AnalyzePageContent(std::string_view body, std::string_view checkUrl,
                         std::string_view finalUrl, std::string& text) {
     const std::string fileName = UrlFileNamePart(finalUrl);
 
-    const bool html = (ContainsNoCase(body, "<html") || ContainsNoCase(body, "<body")) &&
+    const bool html = (ContainsText(body, "<html") || ContainsText(body, "<body")) &&
                       body.find('>') != std::string_view::npos;
     if (!html) return;
 
@@ -272,10 +259,12 @@ void AnalyzePageContent(std::string_view body, std::string_view checkUrl,
 bool DetectHtmlRedirect(std::string_view body, std::string_view pageUrl) {
     std::string withoutNoFrames;
     std::string_view html = body;
-    const auto open = FindNoCase(body, "<noframes>");
-    const auto close = FindNoCase(body, "</noframes>");
-    if (open != std::string_view::npos && close != std::string_view::npos && close > open) {
-        withoutNoFrames = std::string(body.substr(0, open)) + std::string(body.substr(close));
+    // 1-based, 0 when missing.
+    const int open = PosText("<noframes>", body);
+    const int close = PosText("</noframes>", body);
+    if (open > 0 && close > open) {
+        withoutNoFrames = std::string(body.substr(0, static_cast<std::size_t>(open - 1))) +
+                          std::string(body.substr(static_cast<std::size_t>(close - 1)));
         html = withoutNoFrames;
     }
 

@@ -2,6 +2,8 @@
 // the THREADS section.
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <pthread.h>
 #include <signal.h>
 
@@ -141,6 +143,32 @@ TEST_F(ThreadTracer, WorkerHasItsOwnSignalStackFromEnterToLeave) {
             EXPECT_EQ(after.ss_sp, before.ss_sp);
         }
     });
+}
+
+TEST_F(ThreadTracer, StackOfAnEndedWorkerServesTheNextOne) {
+    // Short workers come and go by the thousand during a check: their signal
+    // stacks are handed on, not mapped anew each time. A mark left on the
+    // first worker's stack is still there for the second: fresh pages would
+    // be zero, even at the same address.
+    constexpr char kMark[] = "handed on";
+    void* first = nullptr;
+    OnWorker([&] {
+        TraceThreadEnter(nullptr);
+        first = CurrentSignalStack().ss_sp;
+        std::memcpy(first, kMark, sizeof kMark);
+        TraceThreadLeave();
+    });
+    void* second = nullptr;
+    bool marked = false;
+    OnWorker([&] {
+        TraceThreadEnter(nullptr);
+        second = CurrentSignalStack().ss_sp;
+        marked = second != nullptr && std::memcmp(second, kMark, sizeof kMark) == 0;
+        TraceThreadLeave();
+    });
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(second, first);
+    EXPECT_TRUE(marked);
 }
 
 TEST_F(ThreadTracer, WorkerNamesAreClassNameAndText) {
