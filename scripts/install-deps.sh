@@ -12,6 +12,7 @@ packages=(
   libx11-dev libxtst-dev xvfb xauth
   chromium fonts-dejavu-core fonts-liberation
   libgumbo-dev
+  clang-format ca-certificates
 )
 
 missing=()

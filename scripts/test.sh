@@ -6,6 +6,13 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/install-deps.sh"
 jobs=$(nproc)
 status=0
+# Lines changed by the last commit (and uncommitted work) follow .clang-format.
+if command -v git-clang-format >/dev/null && git -C "$here" rev-parse -q --verify HEAD >/dev/null 2>&1; then
+  echo "=== format ==="
+  if ! bash "$here/scripts/format.sh" --check; then
+    status=1
+  fi
+fi
 for kind in release asan; do
   echo "=== $kind build ==="
   bash "$here/scripts/build.sh" "$kind"
