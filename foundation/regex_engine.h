@@ -18,52 +18,52 @@ inline constexpr std::size_t kRegexJitMinUnits = 8192;
 
 class TRegexEngine {
 public:
-  TRegexEngine();
-  ~TRegexEngine();
-  TRegexEngine(const TRegexEngine&) = delete;
-  TRegexEngine& operator=(const TRegexEngine&) = delete;
+    TRegexEngine();
+    ~TRegexEngine();
+    TRegexEngine(const TRegexEngine&) = delete;
+    TRegexEngine& operator=(const TRegexEngine&) = delete;
 
-  bool ModifierI = false;  // case-insensitive
-  bool ModifierR = false;  // extended ranges
-  bool ModifierS = true;   // dot matches line breaks
-  bool ModifierG = true;   // greedy
-  bool ModifierM = false;  // "^" and "$" at line breaks
-  bool ModifierX = false;  // extended syntax (blanks and comments ignored)
-  bool UseJit = false;     // compile the program with the JIT compiler
+    bool ModifierI = false;  // case-insensitive
+    bool ModifierR = false;  // extended ranges
+    bool ModifierS = true;   // dot matches line breaks
+    bool ModifierG = true;   // greedy
+    bool ModifierM = false;  // "^" and "$" at line breaks
+    bool ModifierX = false;  // extended syntax (blanks and comments ignored)
+    bool UseJit = false;     // compile the program with the JIT compiler
 
-  // The pattern is compiled on the first run after it was set.
-  void SetExpression(std::u16string_view pattern);
-  // Searches the subject from its start; the subject must stay alive while
-  // the object runs on it and must be valid UTF-16.
-  bool Exec(std::u16string_view subject);
-  // Searches on after the last match; after an empty match it moves on so the
-  // same empty match is never found twice.
-  bool ExecNext();
+    // The pattern is compiled on the first run after it was set.
+    void SetExpression(std::u16string_view pattern);
+    // Searches the subject from its start; the subject must stay alive while
+    // the object runs on it and must be valid UTF-16.
+    bool Exec(std::u16string_view subject);
+    // Searches on after the last match; after an empty match it moves on so the
+    // same empty match is never found twice.
+    bool ExecNext();
 
-  // Start (from 1) and length of the whole match, in UTF-16 code units.
-  std::int64_t MatchPos() const { return matchPos_; }
-  std::int64_t MatchLen() const { return matchLen_; }
+    // Start (from 1) and length of the whole match, in UTF-16 code units.
+    std::int64_t MatchPos() const { return matchPos_; }
+    std::int64_t MatchLen() const { return matchLen_; }
 
-  // The last error code (0 = none); reading it resets it to 0.
-  int LastError();
-  // The engine's English text for an error code.
-  static std::string ErrorMsg(int code);
-  // Above kRegexDepthLimit after a search ran into a limit.
-  int RecursionDepth() const { return depth_; }
+    // The last error code (0 = none); reading it resets it to 0.
+    int LastError();
+    // The engine's English text for an error code.
+    static std::string ErrorMsg(int code);
+    // Above kRegexDepthLimit after a search ran into a limit.
+    int RecursionDepth() const { return depth_; }
 
 private:
-  bool Compile();
-  bool Run(std::size_t start, std::uint32_t options);
+    bool Compile();
+    bool Run(std::size_t start, std::uint32_t options);
 
-  std::u16string pattern_;
-  std::u16string_view subject_;
-  void* code_ = nullptr;        // pcre2_code_16
-  void* matchData_ = nullptr;   // pcre2_match_data_16
-  void* context_ = nullptr;     // pcre2_match_context_16
-  bool compiled_ = false;
-  bool jitReady_ = false;
-  int error_ = 0;
-  int depth_ = 0;
-  std::int64_t matchPos_ = 0;
-  std::int64_t matchLen_ = 0;
+    std::u16string pattern_;
+    std::u16string_view subject_;
+    void* code_ = nullptr;       // pcre2_code_16
+    void* matchData_ = nullptr;  // pcre2_match_data_16
+    void* context_ = nullptr;    // pcre2_match_context_16
+    bool compiled_ = false;
+    bool jitReady_ = false;
+    int error_ = 0;
+    int depth_ = 0;
+    std::int64_t matchPos_ = 0;
+    std::int64_t matchLen_ = 0;
 };

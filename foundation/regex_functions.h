@@ -15,8 +15,8 @@ class TRegexEngine;
 // First match of the pattern (or of a regex(pattern) term). True unless an
 // error occurred; position and length are -1 when nothing (or only an empty
 // text) matched or on error.
-bool RegexFind(std::string_view text, std::string_view pattern, std::int32_t& position,
-               std::int32_t& length, bool show);
+bool RegexFind(std::string_view text, std::string_view pattern, std::int32_t& position, std::int32_t& length,
+               bool show);
 
 // The first matched text, or empty.
 std::string RegexFindFirst(std::string_view text, std::string_view pattern, bool show);
@@ -28,8 +28,7 @@ std::string RegexFindAll(std::string_view text, std::string_view pattern, bool s
 // The text with every match replaced; "$0" in the replacement stands for the
 // matched text (no other group reference is understood). The text unchanged
 // when nothing matched or on error.
-std::string RegexReplace(std::string_view text, std::string_view pattern,
-                         std::string_view replacement, bool show);
+std::string RegexReplace(std::string_view text, std::string_view pattern, std::string_view replacement, bool show);
 
 // True when the term has the form regex(pattern) with a non-empty pattern
 // ("Regex (a|b)" gives "a|b"); the pattern keeps the case of the term.
@@ -46,8 +45,8 @@ void SetRegexModifiers(TRegexEngine& engine);
 // Decides whether the call failed and builds its message; shows it through the
 // error display (below) when show is true and the caller is the main thread.
 // The message goes to message when that is not null.
-bool CheckRegexError(bool exceptionSeen, TRegexEngine& engine, std::string_view pattern,
-                     bool show, std::string* message = nullptr);
+bool CheckRegexError(bool exceptionSeen, TRegexEngine& engine, std::string_view pattern, bool show,
+                     std::string* message = nullptr);
 
 // The text of a search that ran into the engine's depth or backtracking limits.
 inline constexpr std::string_view kRegexMemoryLimitText =

@@ -7,15 +7,15 @@
 #include <string_view>
 
 struct RCrackUrl {
-  bool bValid = false;     // a scheme this system handles and, unless FILE, an authority
-  std::string sScheme;     // before "://", case kept
-  std::string sHostPort;   // the authority without the user part
-  std::string sPath;       // after the authority, leading "/" removed; query and fragment kept
-  std::string sHost;       // sHostPort cut before its last ":"
-  std::string sPort;       // the digits after the last ":" of sHostPort
-  std::string sDomain;     // registered domain of sHost
-  std::string sUser;       // user part before its first ":"
-  std::string sPassword;   // user part after its first ":"
+    bool bValid = false;    // a scheme this system handles and, unless FILE, an authority
+    std::string sScheme;    // before "://", case kept
+    std::string sHostPort;  // the authority without the user part
+    std::string sPath;      // after the authority, leading "/" removed; query and fragment kept
+    std::string sHost;      // sHostPort cut before its last ":"
+    std::string sPort;      // the digits after the last ":" of sHostPort
+    std::string sDomain;    // registered domain of sHost
+    std::string sUser;      // user part before its first ":"
+    std::string sPassword;  // user part after its first ":"
 };
 
 RCrackUrl CrackUrl(std::string_view url);

@@ -11,23 +11,23 @@
 namespace {
 
 bool StartsNoCase(std::string_view s, std::string_view upperPrefix) {
-  if (s.size() < upperPrefix.size()) return false;
-  for (std::size_t i = 0; i < upperPrefix.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(s[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (x != static_cast<unsigned char>(upperPrefix[i])) return false;
-  }
-  return true;
+    if (s.size() < upperPrefix.size()) return false;
+    for (std::size_t i = 0; i < upperPrefix.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(s[i]);
+        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+        if (x != static_cast<unsigned char>(upperPrefix[i])) return false;
+    }
+    return true;
 }
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
 // Text up to its first "?" and then up to its first "#".
 std::string_view CutQueryAndAnchor(std::string_view s) {
-  s = s.substr(0, s.find('?'));
-  return s.substr(0, s.find('#'));
+    s = s.substr(0, s.find('?'));
+    return s.substr(0, s.find('#'));
 }
 
 constexpr std::array<std::string_view, 13> kAbsolutePrefixes = {
@@ -36,53 +36,50 @@ constexpr std::array<std::string_view, 13> kAbsolutePrefixes = {
 
 // A scheme name ("a".."z", "0".."9", "-", possibly none) directly followed by "://".
 bool HasSchemeNamePrefix(std::string_view link) {
-  std::size_t i = 0;
-  while (i < link.size()) {
-    const unsigned char c = static_cast<unsigned char>(link[i]);
-    const unsigned char l = (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
-    if (!((l >= 'a' && l <= 'z') || (l >= '0' && l <= '9') || l == '-')) break;
-    ++i;
-  }
-  return StartsWith(link.substr(i), "://");
+    std::size_t i = 0;
+    while (i < link.size()) {
+        const unsigned char c = static_cast<unsigned char>(link[i]);
+        const unsigned char l = (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+        if (!((l >= 'a' && l <= 'z') || (l >= '0' && l <= '9') || l == '-')) break;
+        ++i;
+    }
+    return StartsWith(link.substr(i), "://");
 }
 
 // A file URL's host part, which CrackUrl gives without the slashes before it.
 // Drive forms ("C:") keep "file://"; any other host part is a folder of this
 // machine's root and is written after "file:///", where "localhost" is dropped.
 std::string FileUrlPrefix(std::string_view scheme, std::string_view hostPort) {
-  if (hostPort.find(':') != std::string_view::npos)
-    return std::string(scheme) + "://" + IncludeTrailingSlash(hostPort);
-  std::string prefix = std::string(scheme) + ":///";
-  if (!hostPort.empty() && AsciiLowerCase(hostPort) != "localhost")
-    prefix += IncludeTrailingSlash(hostPort);
-  return prefix;
+    if (hostPort.find(':') != std::string_view::npos)
+        return std::string(scheme) + "://" + IncludeTrailingSlash(hostPort);
+    std::string prefix = std::string(scheme) + ":///";
+    if (!hostPort.empty() && AsciiLowerCase(hostPort) != "localhost") prefix += IncludeTrailingSlash(hostPort);
+    return prefix;
 }
 
 // A file URL of this machine: the host part that CrackUrl gives (without the
 // slashes before it) holds no drive ":" and is really the first folder, or the
 // file, of a path from the root.
 bool IsRootedFileUrl(const RCrackUrl& parts) {
-  return AsciiLowerCase(parts.sScheme) == "file" &&
-         parts.sHostPort.find(':') == std::string::npos;
+    return AsciiLowerCase(parts.sScheme) == "file" && parts.sHostPort.find(':') == std::string::npos;
 }
 
 // The path from the root of such a URL, without its leading "/": the text after
 // the slashes behind "://" and after a "localhost" host. Unlike CrackUrl's host
 // part and path it tells the file "file:///a.htm" from the folder "file:///a.htm/".
 std::string RootedFilePath(std::string_view url) {
-  const auto skipSlashes = [](std::string_view& s) {
-    while (!s.empty() && s.front() == '/') s.remove_prefix(1);
-  };
-  std::string_view rest = url.substr(url.find("://") + 3);
-  skipSlashes(rest);
-  constexpr std::string_view kLocalhost = "LOCALHOST";
-  if (StartsNoCase(rest, kLocalhost) &&
-      (rest.size() == kLocalhost.size() || rest[kLocalhost.size()] == '/' ||
-       rest[kLocalhost.size()] == '?')) {
-    rest.remove_prefix(kLocalhost.size());
+    const auto skipSlashes = [](std::string_view& s) {
+        while (!s.empty() && s.front() == '/') s.remove_prefix(1);
+    };
+    std::string_view rest = url.substr(url.find("://") + 3);
     skipSlashes(rest);
-  }
-  return std::string(rest);
+    constexpr std::string_view kLocalhost = "LOCALHOST";
+    if (StartsNoCase(rest, kLocalhost) &&
+        (rest.size() == kLocalhost.size() || rest[kLocalhost.size()] == '/' || rest[kLocalhost.size()] == '?')) {
+        rest.remove_prefix(kLocalhost.size());
+        skipSlashes(rest);
+    }
+    return std::string(rest);
 }
 
 // The parts of a page or base URL that its links are joined to. A file URL of
@@ -90,140 +87,134 @@ std::string RootedFilePath(std::string_view url) {
 // "localhost" (written as "file:///"), so that a page in the root folder has
 // the root as its folder and ".." can climb up to it.
 RCrackUrl CrackBaseUrl(std::string_view url) {
-  RCrackUrl parts = CrackUrl(url);
-  if (IsRootedFileUrl(parts)) {
-    parts.sPath = RootedFilePath(url);
-    parts.sHostPort = "localhost";
-  }
-  return parts;
+    RCrackUrl parts = CrackUrl(url);
+    if (IsRootedFileUrl(parts)) {
+        parts.sPath = RootedFilePath(url);
+        parts.sHostPort = "localhost";
+    }
+    return parts;
 }
 
 }  // namespace
 
-std::string BuildAbsoluteUrl(std::string_view linkIn, std::string_view scheme,
-                             std::string_view hostPort, std::string_view baseDirIn) {
-  std::string link = ReplaceChar(linkIn, '\\', '/');
-  std::string baseDir = ReplaceChar(baseDirIn, '\\', '/');
-  const bool queryOrAnchor = !link.empty() && (link[0] == '?' || link[0] == '#');
+std::string BuildAbsoluteUrl(std::string_view linkIn, std::string_view scheme, std::string_view hostPort,
+                             std::string_view baseDirIn) {
+    std::string link = ReplaceChar(linkIn, '\\', '/');
+    std::string baseDir = ReplaceChar(baseDirIn, '\\', '/');
+    const bool queryOrAnchor = !link.empty() && (link[0] == '?' || link[0] == '#');
 
-  if (StartsWith(link, "//")) link = std::string(scheme) + ":" + link;
-  if (StartsWith(link, "./")) link.erase(0, 2);
-  if (link.empty()) link = "/";
-  if (hostPort.empty()) return link;
-  if (StartsNoCase(link, "MAILTO:") || StartsNoCase(link, "TEL:")) return link;
-  for (const std::string_view prefix : kAbsolutePrefixes)
-    if (StartsNoCase(link, prefix)) return link;
+    if (StartsWith(link, "//")) link = std::string(scheme) + ":" + link;
+    if (StartsWith(link, "./")) link.erase(0, 2);
+    if (link.empty()) link = "/";
+    if (hostPort.empty()) return link;
+    if (StartsNoCase(link, "MAILTO:") || StartsNoCase(link, "TEL:")) return link;
+    for (const std::string_view prefix : kAbsolutePrefixes)
+        if (StartsNoCase(link, prefix)) return link;
 
-  if (!queryOrAnchor) baseDir = IncludeTrailingSlash(baseDir);
+    if (!queryOrAnchor) baseDir = IncludeTrailingSlash(baseDir);
 
-  if (AsciiLowerCase(scheme) == "file") {
-    if (baseDir == "/") baseDir.clear();
-    // A query or anchor belongs to the page itself, never to a folder of
-    // that name: it is joined without a "/" in between.
-    std::string url = FileUrlPrefix(scheme, hostPort) + baseDir;
-    if (!queryOrAnchor && !url.ends_with(":///")) url = IncludeTrailingSlash(url);
-    return url + link;
-  }
-
-  std::string url = std::string(scheme) + "://" + IncludeTrailingSlash(hostPort);
-  if (StartsWith(link, "/")) return url + link.substr(1);
-  if (StartsWith(baseDir, "/")) baseDir.erase(0, 1);
-  return url + baseDir + link;
-}
-
-std::string MakeAbsoluteUrl(std::string_view baseHrefIn, std::string_view pageUrlIn,
-                            std::string_view linkIn) {
-  if (IsFileUrl(linkIn) || IsDrivePath(linkIn) || IsHttpUrl(linkIn) || IsFtpUrl(linkIn) ||
-      StartsNoCase(linkIn, "DATA:IMAGE") ||
-      (linkIn.find("://") != std::string_view::npos && HasSchemeNamePrefix(linkIn)))
-    return std::string(linkIn);
-
-  std::string baseHref = ReplaceChar(baseHrefIn, '\\', '/');
-  std::string pageUrl = ReplaceChar(pageUrlIn, '\\', '/');
-  const std::string link = ReplaceChar(linkIn, '\\', '/');
-  const bool queryOrAnchor = !link.empty() && (link[0] == '?' || link[0] == '#');
-  const bool anchor = !link.empty() && link[0] == '#';
-
-  RCrackUrl parts;
-  if (!baseHref.empty()) {
-    baseHref = std::string(CutQueryAndAnchor(baseHref));
-    if (baseHref == "/") {
-      parts = CrackBaseUrl(pageUrl);
-      parts.sPath.clear();
-    } else {
-      parts = CrackBaseUrl(baseHref);
+    if (AsciiLowerCase(scheme) == "file") {
+        if (baseDir == "/") baseDir.clear();
+        // A query or anchor belongs to the page itself, never to a folder of
+        // that name: it is joined without a "/" in between.
+        std::string url = FileUrlPrefix(scheme, hostPort) + baseDir;
+        if (!queryOrAnchor && !url.ends_with(":///")) url = IncludeTrailingSlash(url);
+        return url + link;
     }
-  } else {
-    pageUrl = std::string(CutQueryAndAnchor(pageUrl));
-    parts = CrackBaseUrl(pageUrl);
-  }
 
-  std::string baseDir = parts.sPath;
-  if (parts.sPath.size() > 1 && parts.sPath.back() != '/' && !queryOrAnchor)
-    baseDir = ExtractUrlDir(parts.sPath);
-
-  const std::string absolute = BuildAbsoluteUrl(link, parts.sScheme, parts.sHostPort, baseDir);
-  if (anchor && pageUrl + link == absolute) return link;
-  return NormalizeUrl(absolute);
+    std::string url = std::string(scheme) + "://" + IncludeTrailingSlash(hostPort);
+    if (StartsWith(link, "/")) return url + link.substr(1);
+    if (StartsWith(baseDir, "/")) baseDir.erase(0, 1);
+    return url + baseDir + link;
 }
 
-std::string ResolveLinkUrl(std::string_view baseHref, std::string_view pageUrl,
-                           std::string_view link) {
-  if (!baseHref.empty() && !IsHttpUrl(baseHref) && !IsLocalFileUrl(baseHref)) {
-    const std::string base = MakeAbsoluteUrl("", pageUrl, baseHref);
-    return MakeAbsoluteUrl(base, pageUrl, link);
-  }
-  return MakeAbsoluteUrl(baseHref, pageUrl, link);
+std::string MakeAbsoluteUrl(std::string_view baseHrefIn, std::string_view pageUrlIn, std::string_view linkIn) {
+    if (IsFileUrl(linkIn) || IsDrivePath(linkIn) || IsHttpUrl(linkIn) || IsFtpUrl(linkIn) ||
+        StartsNoCase(linkIn, "DATA:IMAGE") ||
+        (linkIn.find("://") != std::string_view::npos && HasSchemeNamePrefix(linkIn)))
+        return std::string(linkIn);
+
+    std::string baseHref = ReplaceChar(baseHrefIn, '\\', '/');
+    std::string pageUrl = ReplaceChar(pageUrlIn, '\\', '/');
+    const std::string link = ReplaceChar(linkIn, '\\', '/');
+    const bool queryOrAnchor = !link.empty() && (link[0] == '?' || link[0] == '#');
+    const bool anchor = !link.empty() && link[0] == '#';
+
+    RCrackUrl parts;
+    if (!baseHref.empty()) {
+        baseHref = std::string(CutQueryAndAnchor(baseHref));
+        if (baseHref == "/") {
+            parts = CrackBaseUrl(pageUrl);
+            parts.sPath.clear();
+        } else {
+            parts = CrackBaseUrl(baseHref);
+        }
+    } else {
+        pageUrl = std::string(CutQueryAndAnchor(pageUrl));
+        parts = CrackBaseUrl(pageUrl);
+    }
+
+    std::string baseDir = parts.sPath;
+    if (parts.sPath.size() > 1 && parts.sPath.back() != '/' && !queryOrAnchor) baseDir = ExtractUrlDir(parts.sPath);
+
+    const std::string absolute = BuildAbsoluteUrl(link, parts.sScheme, parts.sHostPort, baseDir);
+    if (anchor && pageUrl + link == absolute) return link;
+    return NormalizeUrl(absolute);
+}
+
+std::string ResolveLinkUrl(std::string_view baseHref, std::string_view pageUrl, std::string_view link) {
+    if (!baseHref.empty() && !IsHttpUrl(baseHref) && !IsLocalFileUrl(baseHref)) {
+        const std::string base = MakeAbsoluteUrl("", pageUrl, baseHref);
+        return MakeAbsoluteUrl(base, pageUrl, link);
+    }
+    return MakeAbsoluteUrl(baseHref, pageUrl, link);
 }
 
 std::string NormalizeUrl(std::string_view url) {
-  if (url.empty() || url[0] == '/' || StartsNoCase(url, "MAILTO:") || StartsNoCase(url, "TEL:"))
-    return std::string(url);
+    if (url.empty() || url[0] == '/' || StartsNoCase(url, "MAILTO:") || StartsNoCase(url, "TEL:"))
+        return std::string(url);
 
-  const RCrackUrl parts = CrackUrl(url);
-  // A file URL of this machine is one path from the root, so ".." may climb
-  // over its first folder.
-  const bool rootedFile = IsRootedFileUrl(parts);
-  std::string path = rootedFile ? RootedFilePath(url) : parts.sPath;
-  std::string query;
-  if (const std::size_t q = path.find('?'); q != std::string::npos) {
-    query = path.substr(q);
-    path.erase(q);
-  }
+    const RCrackUrl parts = CrackUrl(url);
+    // A file URL of this machine is one path from the root, so ".." may climb
+    // over its first folder.
+    const bool rootedFile = IsRootedFileUrl(parts);
+    std::string path = rootedFile ? RootedFilePath(url) : parts.sPath;
+    std::string query;
+    if (const std::size_t q = path.find('?'); q != std::string::npos) {
+        query = path.substr(q);
+        path.erase(q);
+    }
 
-  for (std::size_t i = path.find("/../"); i != std::string::npos; i = path.find("/../")) {
-    const std::size_t j = i == 0 ? std::string::npos : path.rfind('/', i - 1);
-    const std::size_t from = j == std::string::npos ? 0 : j + 1;
-    path.erase(from, i + 4 - from);
-  }
-  if (StartsWith(path, "./")) path.erase(0, 2);
-  for (std::size_t i = path.find("/./"); i != std::string::npos; i = path.find("/./"))
-    path.erase(i + 1, 2);
-  if (path.empty() || path[0] != '/') path.insert(0, "/");
-  while (StartsWith(path, "/../")) path.erase(0, 3);
+    for (std::size_t i = path.find("/../"); i != std::string::npos; i = path.find("/../")) {
+        const std::size_t j = i == 0 ? std::string::npos : path.rfind('/', i - 1);
+        const std::size_t from = j == std::string::npos ? 0 : j + 1;
+        path.erase(from, i + 4 - from);
+    }
+    if (StartsWith(path, "./")) path.erase(0, 2);
+    for (std::size_t i = path.find("/./"); i != std::string::npos; i = path.find("/./")) path.erase(i + 1, 2);
+    if (path.empty() || path[0] != '/') path.insert(0, "/");
+    while (StartsWith(path, "/../")) path.erase(0, 3);
 
-  std::size_t firstKept = 0;
-  while (firstKept < path.size() && path[firstKept] == '/') ++firstKept;
+    std::size_t firstKept = 0;
+    while (firstKept < path.size() && path[firstKept] == '/') ++firstKept;
 
-  const std::string scheme = AsciiLowerCase(parts.sScheme);
-  std::string result;
-  if (scheme == "file") {
-    result = FileUrlPrefix(scheme, rootedFile ? std::string_view() : parts.sHostPort);
-  } else {
-    result = scheme + "://";
-    if (!parts.sUser.empty() && !parts.sPassword.empty())
-      result += parts.sUser + ":" + parts.sPassword + "@";
-    result += IncludeTrailingSlash(parts.sHostPort);
-  }
-  result.append(path, firstKept).append(query);
+    const std::string scheme = AsciiLowerCase(parts.sScheme);
+    std::string result;
+    if (scheme == "file") {
+        result = FileUrlPrefix(scheme, rootedFile ? std::string_view() : parts.sHostPort);
+    } else {
+        result = scheme + "://";
+        if (!parts.sUser.empty() && !parts.sPassword.empty()) result += parts.sUser + ":" + parts.sPassword + "@";
+        result += IncludeTrailingSlash(parts.sHostPort);
+    }
+    result.append(path, firstKept).append(query);
 
-  if (result.find('&') != std::string::npos) result = StrReplaceAll(result, "&amp;", "&", true);
-  const bool localForm = StartsNoCase(result, "FILE:") ||
-                         (result.size() >= 3 && result[1] == ':' &&
-                          (result[2] == '\\' || result[2] == '/'));
-  if (localForm)
-    result = StrReplaceAll(result, "%20", " ", false);
-  else if (result.find(' ') != std::string::npos)
-    result = StrReplaceAll(result, " ", "%20", false);
-  return result;
+    if (result.find('&') != std::string::npos) result = StrReplaceAll(result, "&amp;", "&", true);
+    const bool localForm = StartsNoCase(result, "FILE:") ||
+                           (result.size() >= 3 && result[1] == ':' && (result[2] == '\\' || result[2] == '/'));
+    if (localForm)
+        result = StrReplaceAll(result, "%20", " ", false);
+    else if (result.find(' ') != std::string::npos)
+        result = StrReplaceAll(result, " ", "%20", false);
+    return result;
 }

@@ -6,18 +6,16 @@
 #include <string_view>
 
 // Joins a link to the scheme, host with port and directory of its page.
-std::string BuildAbsoluteUrl(std::string_view link, std::string_view scheme,
-                             std::string_view hostPort, std::string_view baseDir);
+std::string BuildAbsoluteUrl(std::string_view link, std::string_view scheme, std::string_view hostPort,
+                             std::string_view baseDir);
 
 // The absolute, normalised form of a link found on a page; absolute links,
 // data:image links and mailto:/tel: links come back unchanged, an anchor into
 // the page itself as the bare "#name".
-std::string MakeAbsoluteUrl(std::string_view baseHref, std::string_view pageUrl,
-                            std::string_view link);
+std::string MakeAbsoluteUrl(std::string_view baseHref, std::string_view pageUrl, std::string_view link);
 
 // MakeAbsoluteUrl after resolving a relative base href against the page.
-std::string ResolveLinkUrl(std::string_view baseHref, std::string_view pageUrl,
-                           std::string_view link);
+std::string ResolveLinkUrl(std::string_view baseHref, std::string_view pageUrl, std::string_view link);
 
 // Lower-case scheme, "." and ".." segments removed, "/" after an empty path,
 // "&amp;" as "&", blanks as "%20" (and "%20" as blanks in file URLs).
