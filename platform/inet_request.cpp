@@ -37,7 +37,11 @@ std::uint32_t MapCurlError(CURLcode code) {
             return kInetErrorCannotConnect;
         case CURLE_OPERATION_TIMEDOUT:
             return kInetErrorTimeout;
+        // A refused certificate, or no bundle of trusted certificates to check
+        // it against (a system without one): either way the issuer is
+        // unknown, and the caller's resend without checks applies.
         case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
             return kInetErrorInvalidCa;
         default:
             return kInetErrorConnectionAborted;
@@ -373,6 +377,8 @@ void TInetRequest::IgnoreCertificateErrors() {
     curl_easy_setopt(impl_->easy, CURLOPT_SSL_VERIFYPEER, 0L);
     curl_easy_setopt(impl_->easy, CURLOPT_SSL_VERIFYHOST, 0L);
 }
+
+void TInetRequest::SetCaFile(const std::string& path) { curl_easy_setopt(impl_->easy, CURLOPT_CAINFO, path.c_str()); }
 
 std::uint32_t TInetRequest::Send() {
     TImpl& s = *impl_;

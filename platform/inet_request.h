@@ -70,6 +70,11 @@ public:
     // The next Send accepts any server certificate and host name.
     void IgnoreCertificateErrors();
 
+    // The file of trusted certificates that the next Send checks the server
+    // against, in place of the system's bundle. A file that cannot be read
+    // refuses every certificate, as on a system without a bundle.
+    void SetCaFile(const std::string& path);
+
     // Sends the request and waits until the final response's headers have
     // arrived. 0 on success, else one of the kInetError numbers. May be
     // called again to send the same request anew.

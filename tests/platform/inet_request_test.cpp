@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/http_test_server.h"
+#include "support/test_support.h"
 #include "platform/inet_session.h"
 
 namespace {
@@ -174,20 +175,36 @@ TEST_F(InetRequestTest, UrlBytesAreEscapedAndDotSegmentsKept) {
 }
 
 TEST_F(InetRequestTest, RefusedCertificateThenAcceptedWhenTold) {
+    // The test server's certificate is self-signed: the system's bundle
+    // refuses it, and so does a system that has no bundle at all.
+    struct Case {
+        const char* name;
+        std::string caFile;
+    };
+    const bvtest::TempDir dir;
+    const Case cases[] = {
+        {"system bundle", ""},
+        {"no bundle", dir.File("missing-ca-bundle.crt")},
+    };
     THttpTestServer server(THttpTestServer::TMode::Tls);
     server.Answer("/secure", THttpScript::Response(200, {}, "tls body"));
-    auto request = OpenOn(server.Port(), "secure", true);
-    EXPECT_EQ(request->Send(), kInetErrorInvalidCa);
-    EXPECT_EQ(request->StatusCodeText(), "");
-    std::uint32_t n = 0;
-    EXPECT_FALSE(request->QueryDataAvailable(n));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto request = OpenOn(server.Port(), "secure", true);
+        if (!c.caFile.empty()) request->SetCaFile(c.caFile);
+        EXPECT_EQ(request->Send(), kInetErrorInvalidCa);
+        EXPECT_EQ(request->StatusCodeText(), "");
+        std::uint32_t n = 0;
+        EXPECT_FALSE(request->QueryDataAvailable(n));
 
-    request->IgnoreCertificateErrors();
-    ASSERT_EQ(request->Send(), 0u);
-    std::string got;
-    ASSERT_TRUE(ReadAll(*request, got));
-    EXPECT_EQ(got, "tls body");
-    EXPECT_EQ(server.RequestCount("/secure"), 1);
+        request->IgnoreCertificateErrors();
+        ASSERT_EQ(request->Send(), 0u);
+        EXPECT_EQ(request->StatusCodeText(), "200");
+        std::string got;
+        ASSERT_TRUE(ReadAll(*request, got));
+        EXPECT_EQ(got, "tls body");
+    }
+    EXPECT_EQ(server.RequestCount("/secure"), 2);
 }
 
 TEST_F(InetRequestTest, FailedSendsLeaveNoResponseAndLaterCallsFail) {
