@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/http/brotli_body.h"
-#include "engine/http/developer_log.h"
 #include "engine/http/gunzip.h"
+#include "foundation/developer_log.h"
 #include "foundation/string_case.h"
 #include "foundation/string_routines.h"
 

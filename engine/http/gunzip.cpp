@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "engine/http/developer_log.h"
+#include "foundation/developer_log.h"
 
 namespace {
 

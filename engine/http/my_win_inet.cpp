@@ -10,8 +10,8 @@
 
 #include "engine/http/content_decoding.h"
 #include "engine/http/cookie_jar.h"
-#include "engine/http/developer_log.h"
 #include "engine/http/response_headers.h"
+#include "foundation/developer_log.h"
 #include "foundation/string_case.h"
 #include "foundation/string_routines.h"
 #include "foundation/url_tools.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/http/cookie_jar.h"
-#include "engine/http/developer_log.h"
 #include "engine/http/idn_encoding.h"
+#include "foundation/developer_log.h"
 #include "foundation/file_paths.h"
 #include "foundation/string_case.h"
 #include "foundation/string_routines.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/http/developer_log.h"
 #include "foundation/crc32.h"
+#include "foundation/developer_log.h"
 #include "foundation/file_io.h"
 #include "foundation/file_paths.h"
 #include "foundation/module_startup.h"

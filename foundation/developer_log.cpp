@@ -1,4 +1,4 @@
-#include "engine/http/developer_log.h"
+#include "foundation/developer_log.h"
 
 void DebugLog(std::string_view) {}
 
