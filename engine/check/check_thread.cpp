@@ -10,30 +10,12 @@
 #include <utility>
 
 #include "diagnostics/thread_tracer.h"
+#include "engine/check/binary_body_filter.h"
 #include "engine/check/check_lock.h"
 #include "engine/check/recheck_runner.h"
 #include "engine/check/worker_exception.h"
 #include "engine/http/idn_encoding.h"
 #include "engine/http/my_win_inet.h"
-#include "engine/http/response_headers.h"
-#include "foundation/file_paths.h"
-#include "foundation/string_case.h"
-#include "foundation/url_tools.h"
-
-namespace {
-
-// Files that are never read whole, whatever their Content-Type says.
-constexpr const char* kBinaryFileExts =
-    ".ZIP.GZ.7ZIP.7Z.RAR.EXE.MSI.ACE.ARC.PAK.ZOO.DOC.DOCX.SXW.XLS.XLSX.SXC.PDF.MP3.MID.MPG.MPEG."
-    "WAV.WMA.WMV.SWF.CHM.HLP.RTF.AVI.WEBM.MP4.PPT.PPTX.DMG.QPKG.APK.SPK.TXZ.";
-
-// The extension of a file name with its dot; empty without one.
-std::string FileNameExt(const std::string& fileName) {
-    const auto dot = fileName.rfind('.');
-    return dot == std::string::npos ? std::string() : fileName.substr(dot);
-}
-
-}  // namespace
 
 void SetCurrentThreadLowestPriority() {
     const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
@@ -140,17 +122,7 @@ bool TCheckThread::HasWinInet() {
 
 void TCheckThread::HeaderFilter(TMyWinInet& /*sender*/, const std::string& headers,
                                 std::int32_t /*statusCode*/, std::int32_t& maxKB, bool& /*cancel*/) {
-    // The requested URL decides, not that of a redirect target.
-    if (IsExtInList(FileNameExt(ExtractUrlFileName(Url)), kBinaryFileExts)) {
-        maxKB = 1;
-        return;
-    }
-    const std::string contentType = AsciiLowerCase(GetHeaderValue(headers, "Content-Type"));
-    const bool text = contentType.starts_with("text/") ||
-                      contentType.find("/html") != std::string::npos ||
-                      contentType.find("/xhtml") != std::string::npos ||
-                      contentType.find("charset=") != std::string::npos;
-    if (!text) maxKB = 1;
+    if (IsBinaryBody(Url, headers)) maxKB = 1;
 }
 
 void TCheckThread::AbortPoll(TMyWinInet& /*sender*/, bool& abort) { abort = IsCheckAborted(); }
