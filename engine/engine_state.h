@@ -2,9 +2,10 @@
 // The program-wide state of the link checker in one object: paths, settings,
 // the exclusion list, the abort flag with its lock, the counters of the
 // running check, the current source, the bookmark list, the loaded file, the
-// crawl settings and the bindings to the user interface. The program has one
-// (Engine()); Reset() gives the start values back, so that tests can run
-// many checks in one process. Apart from the abort flag, main thread only.
+// crawl settings, the maker of the check's HTTP clients and the bindings to
+// the user interface. The program has one (Engine()); Reset() gives the start
+// values back, so that tests can run many checks in one process. Apart from
+// the abort flag, main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,11 @@
 #include "engine/sources/exclusion_list.h"
 #include "engine/ui_interfaces.h"
 #include "foundation/critical_section.h"
+
+class TMyWinInet;
+
+// Makes the HTTP client of one check request.
+using TCheckClientFactory = std::function<std::unique_ptr<TMyWinInet>()>;
 
 // (url, out status code, out status text): the last stored result of the
 // current browser source for a URL; both empty when there is none.
@@ -74,6 +80,10 @@ struct TEngineValues {
     std::string CrawlDontFollowUrls;
 
     TEngineUi Ui;
+    // Makes the client of every check request; empty makes the real client
+    // with its real pauses. Each worker takes a copy when it is created.
+    // Tests put clients here whose pauses cost no time.
+    TCheckClientFactory CheckClientFactory;
     // Empty answers until the last-status files provide their lookup.
     TLastStatusLookup LastStatusLookup;
 };

@@ -14,6 +14,7 @@
 #include "engine/check/check_lock.h"
 #include "engine/check/recheck_runner.h"
 #include "engine/check/worker_exception.h"
+#include "engine/engine_state.h"
 #include "engine/http/idn_encoding.h"
 #include "engine/http/my_win_inet.h"
 
@@ -26,7 +27,7 @@ void SetCurrentThreadLowestPriority() {
 }
 
 TCheckThread::TCheckThread(TDoneHandler onDone, QObject* parent)
-    : QThread(parent), onDone_(std::move(onDone)) {
+    : QThread(parent), onDone_(std::move(onDone)), clientFactory_(Engine().CheckClientFactory) {
     setStackSize(kCheckThreadStackSize);
     // Frees itself: the object lives on the main thread, which deletes it
     // once the body has ended.
@@ -71,7 +72,7 @@ void TCheckThread::RequestLoop() {
 }
 
 bool TCheckThread::DoRequest() {
-    auto client = std::make_unique<TMyWinInet>();
+    std::unique_ptr<TMyWinInet> client = clientFactory_ ? clientFactory_() : std::make_unique<TMyWinInet>();
     client->OnBeforeDocDownload = [this](TMyWinInet& sender, const std::string& headers,
                                          std::int32_t statusCode, std::int32_t& maxKB, bool& cancel) {
         HeaderFilter(sender, headers, statusCode, maxKB, cancel);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -28,6 +29,8 @@ public:
     // Created on the main thread and not started ("suspended"), with a stack
     // of 4 MB; deleted on the main thread once its body has ended. onDone is
     // the hand-back; parent (may be nullptr) keeps track of living workers.
+    // The engine's client factory is copied here, so the worker never reads
+    // the engine state from its own thread.
     explicit TCheckThread(TDoneHandler onDone, QObject* parent = nullptr);
     ~TCheckThread() override;
 
@@ -77,6 +80,8 @@ private:
     void PublishWinInet(TMyWinInet* client);
 
     TDoneHandler onDone_;
+    // Makes the client of each request (empty: the real client).
+    std::function<std::unique_ptr<TMyWinInet>()> clientFactory_;
     // WinInet: the client of the request in progress, nullptr outside one.
     // Published after the client is set up, cleared before it is freed; the
     // main thread closes its handles only while holding the same lock.

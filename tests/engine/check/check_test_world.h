@@ -1,12 +1,13 @@
 #pragma once
-// A headless world for check tests: the engine state in a private folder, a
-// grid that records every result pair written into a row, a main window
-// stand-in, the scheduler, and a fake browser-recheck runner that answers
-// per URL. Every wait processes events (the workers hand back through the
+// A headless world for check tests: the engine state in a private folder,
+// check clients without real pauses, a grid that records every result pair
+// written into a row, a main window stand-in, the scheduler, and a fake
+// browser-recheck runner that answers per URL. Every wait processes events (the workers hand back through the
 // main thread) and has generous bounds.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "engine/check/check_thread.h"
 #include "engine/check/recheck_runner.h"
 #include "engine/engine_state.h"
+#include "engine/http/my_win_inet.h"
 #include "engine/sources/bookmark_list.h"
 #include "engine/sources/bookmark_rows.h"
 #include "engine/engine_test_env.h"
@@ -147,6 +149,27 @@ private:
     TEdgeHelperRunner previous_;
 };
 
+// Check clients whose pauses after a failed availability query cost no time,
+// so that a refused or unknown host ends its request at once. Counts the
+// clients made and the pauses asked for.
+class QuickClients {
+public:
+    QuickClients() {
+        Engine().CheckClientFactory = [this] {
+            ++made;
+            auto client = std::make_unique<TMyWinInet>();
+            client->AvailabilitySleep = [this](int) { ++pauses; };
+            return client;
+        };
+    }
+    ~QuickClients() { Engine().CheckClientFactory = nullptr; }
+    QuickClients(const QuickClients&) = delete;
+    QuickClients& operator=(const QuickClients&) = delete;
+
+    std::atomic<int> made{0};
+    std::atomic<int> pauses{0};
+};
+
 // A page that passes every content test with "OK".
 inline std::string NormalPage(std::string_view title = "Welcome") {
     return "<html><head><title>" + std::string(title) +
@@ -240,6 +263,7 @@ public:
     };
 
     EngineTestEnv env;
+    QuickClients clients;
     RecordingGrid grid;
     InMemoryMainWindow window;
     TMyCheck check;

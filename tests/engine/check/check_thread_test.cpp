@@ -62,6 +62,7 @@ protected:
         return result;
     }
     bvtest::EngineTestEnv env_;
+    bvtest::QuickClients clients_;
 };
 
 std::string Filler(std::size_t n) {
@@ -119,6 +120,20 @@ TEST_F(CheckThreadTest, NoResponseHandsBackStatusZero) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.content, "");
     EXPECT_EQ(r.attemptsLeft, 0);
+}
+
+TEST_F(CheckThreadTest, EveryRequestHasItsOwnClientFromTheEngineFactory) {
+    bvtest::TRefusedPort refused;
+    THandBack r = Run("http://127.0.0.1:" + std::to_string(refused.Port()) + "/x");
+    EXPECT_EQ(r.status, 0);
+    // Two attempts, two clients; their pauses went through the injected hook.
+    EXPECT_EQ(clients_.made, 2);
+    EXPECT_GT(clients_.pauses, 0);
+
+    THttpTestServer server;
+    server.Answer("/ok", THttpScript::Response(200, {"Content-Type: text/html"}, "<html>fine</html>"));
+    EXPECT_EQ(Run(server.Url("/ok")).status, 200);
+    EXPECT_EQ(clients_.made, 3);
 }
 
 TEST_F(CheckThreadTest, BinaryLookingResponsesAreCutTo1000Bytes) {
