@@ -189,7 +189,11 @@ void TMyCheck::CheckSingleBookmark(int row) {
     }
     std::string& checkUrl = bookmark->CheckUrl;
     checkUrl = TrimText(bookmark->Url());
-    if (IsBrowserSource() && checkUrl.find(':') == std::string::npos) checkUrl = "https://" + checkUrl;
+    // A drive path ("X:...") and, on this system, an absolute path are local.
+    // Tested before the prefix: an absolute path has no ':' either, but it
+    // names a file, not a host.
+    const bool localForm = (checkUrl.size() > 1 && checkUrl[1] == ':') || IsPosixPath(checkUrl);
+    if (IsBrowserSource() && !localForm && checkUrl.find(':') == std::string::npos) checkUrl = "https://" + checkUrl;
     const RCrackUrl parts = CrackUrl(checkUrl);
 
     // The exclusion list knows the URL as read, not the trimmed one.
@@ -198,8 +202,6 @@ void TMyCheck::CheckSingleBookmark(int row) {
         return;
     }
     const std::string scheme = AsciiUpperCase(parts.sScheme);
-    // A drive path ("X:...") and, on this system, an absolute path are local.
-    const bool localForm = (checkUrl.size() > 1 && checkUrl[1] == ':') || IsPosixPath(checkUrl);
     const bool http = scheme == "HTTP" || scheme == "HTTPS";
     if (!parts.bValid) {
         if (scheme == "FILE" || localForm)

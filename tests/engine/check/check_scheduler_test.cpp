@@ -49,6 +49,17 @@ void ServeFixtureSite(THttpTestServer& server) {
     server.Answer("/excluded", HtmlPage(NormalPage()));
 }
 
+// Receives the posted check-row events instead of handling them.
+class RowEventRecorder : public QObject {
+public:
+    bool event(QEvent* e) override {
+        if (e->type() != kCheckRowEventType) return QObject::event(e);
+        rows.push_back(static_cast<TCheckRowEvent*>(e)->Row);
+        return true;
+    }
+    std::vector<int> rows;
+};
+
 TEST(CheckSchedulerTest, FixtureSiteGetsItsResultsAndFailedRowsOneRecheck) {
     THttpTestServer server;
     ServeFixtureSite(server);
@@ -227,16 +238,61 @@ TEST(CheckSchedulerTest, LocalFilesAndFoldersAreCheckedOnDisk) {
     for (int row = 0; row < world.grid.GetCount(); ++row) EXPECT_EQ(world.Image(row), 0);
 }
 
-// Receives the posted check-row events instead of handling them.
-class RowEventRecorder : public QObject {
-public:
-    bool event(QEvent* e) override {
-        if (e->type() != kCheckRowEventType) return QObject::event(e);
-        rows.push_back(static_cast<TCheckRowEvent*>(e)->Row);
-        return true;
+TEST(CheckSchedulerTest, LocalPathsInBrowserSourcesAreCheckedOnDiskAtOnceWithoutAClient) {
+    CheckWorld world;
+    FakeRecheckRunner runner;
+    RowEventRecorder recorder;
+    world.check.SetCheckRowReceiver(&recorder);
+    Engine().CurrentSource = std::string(kSourceChrome);
+    bvtest::TempDir site;
+    for (const char* name : {"a.html", "a b.html", "a#b.html", "x #1 y.html"})
+        bvtest::WriteFileBytes(site.File(name), NormalPage());
+
+    struct TCase {
+        std::string url;
+        TPair pair;
+    };
+    // An absolute path is checked in its "file://" form, so it counts as redirected.
+    const std::vector<TCase> cases = {
+        {site.File("a.html"), {"", "redirected, OK"}},
+        {site.File("a b.html"), {"", "redirected, OK"}},
+        {site.File("a#b.html"), {"", "redirected, OK"}},
+        {site.File("x #1 y.html"), {"", "redirected, OK"}},
+        {site.Path(), {"", "redirected, OK"}},
+        {site.File("missing.html"), {"404", "redirected, file not found"}},
+        {site.File("no such #2.html"), {"404", "redirected, file not found"}},
+        {"file://" + site.File("a.html"), {"", "OK"}},
+        {"file://" + site.Path() + "/a%20b.html", {"", "OK"}},
+        {"file://" + site.File("missing.html"), {"404", "file not found"}},
+    };
+    for (const TCase& c : cases) world.AddRows({c.url});
+    world.StartCheck();
+
+    // Each row's result is written inside its own check, not by a worker later.
+    std::size_t handled = 0;
+    const bool ended = bvtest::WaitWithEvents(
+        [&] {
+            while (handled < recorder.rows.size()) {
+                const int row = recorder.rows[handled++];
+                world.check.CheckSingleBookmark(row);
+                EXPECT_NE(world.FinalPair(row).second, "") << cases[static_cast<std::size_t>(row)].url;
+            }
+            return !Engine().IsCheckRunning;
+        },
+        30000);
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(handled, cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].url);
+        const int row = static_cast<int>(i);
+        EXPECT_EQ(world.FinalPair(row), cases[i].pair);
+        EXPECT_TRUE(world.BookmarkAt(row)->UrlAfterCheck.starts_with("file://"));
+        EXPECT_FALSE(world.BookmarkAt(row)->ViaBrowser);
     }
-    std::vector<int> rows;
-};
+    // Nothing went to the network: no client was made, no browser recheck.
+    EXPECT_EQ(world.clients.made, 0);
+    EXPECT_EQ(runner.TotalCalls(), 0);
+}
 
 TEST(CheckSchedulerTest, DispatchPostsAtMostSixRowsFromTheTop) {
     {
