@@ -1,6 +1,7 @@
 #include "engine/sources/exclusion_list.h"
 
 #include "engine/engine_state.h"
+#include "foundation/developer_log.h"
 #include "foundation/file_io.h"
 #include "foundation/string_case.h"
 #include "foundation/string_routines.h"
@@ -67,7 +68,12 @@ void AddToExclusionList(std::string_view url) {
     SaveExclusionList();
 }
 
-void SaveExclusionList() {
+bool SaveExclusionList() {
+    // Without a data folder the file would land at the root.
+    if (Engine().DataDir.empty()) {
+        DebugLog("SaveExclusionList: no data folder, nothing written");
+        return false;
+    }
     TExclusionList& list = Engine().ExclusionList;
     for (int i = list.Count() - 1; i >= 0; --i)
         if (TrimText(list.Lines()[static_cast<std::size_t>(i)]).empty()) list.Delete(i);
@@ -75,5 +81,5 @@ void SaveExclusionList() {
         std::vector<std::string> kept(list.Lines().end() - kMaxExclusionLines, list.Lines().end());
         list.SetLines(std::move(kept));
     }
-    SaveTextFile(Engine().DataDir + "/exclusions.dat", LowerCaseUtf8(list.Text()), false);
+    return SaveTextFile(Engine().DataDir + "/exclusions.dat", LowerCaseUtf8(list.Text()), false);
 }

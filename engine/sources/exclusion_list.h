@@ -37,5 +37,6 @@ bool IsExcluded(std::string_view url);
 void AddToExclusionList(std::string_view url);
 // Drops blank lines, then the oldest lines beyond 1000, and writes the list
 // in lower case to "exclusions.dat" (no byte-order mark). The lines in memory
-// keep their letter case.
-void SaveExclusionList();
+// keep their letter case. False when the file was not written; while there is
+// no data folder nothing is done at all.
+bool SaveExclusionList();

@@ -4,6 +4,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/sources/program_paths.h"
+#include "foundation/developer_log.h"
 #include "foundation/file_io.h"
 #include "foundation/file_paths.h"
 #include "foundation/file_queries.h"
@@ -70,8 +71,14 @@ bool LoadSettings() {
     return true;
 }
 
-void SaveSettings() {
+bool SaveSettings() {
     TEngineState& s = Engine();
+    // Without a data folder the program's paths were never set up, and the
+    // settings would land at the root: nothing is saved.
+    if (s.DataDir.empty()) {
+        DebugLog("SaveSettings: no data folder, nothing written");
+        return false;
+    }
     const std::string iniName = SettingsFile();
     {
         TMyIniFile ini(iniName);
@@ -96,6 +103,7 @@ void SaveSettings() {
     }
     if (s.Ui.Grid != nullptr) s.Ui.Grid->SaveColumnWidthToIni(iniName, "MainWindow");
     if (!s.IsPortable) UpdateSetupPath();
+    return true;
 }
 
 std::string GetCheckUserAgent() {

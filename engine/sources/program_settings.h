@@ -10,8 +10,9 @@
 // and the exclusion list. Always True.
 bool LoadSettings();
 // [General] version, paths and AlwaysOnTop, [Window], [ShowTip], the grid's
-// column widths in [MainWindow], and (unless portable) "setuppath".
-void SaveSettings();
+// column widths in [MainWindow], and (unless portable) "setuppath". False,
+// with nothing written, while there is no data folder.
+bool SaveSettings();
 
 // The key and value name under which the program folder is recorded.
 inline constexpr std::string_view kSetupPathKey = "\\Software\\tollav\\brokvine";

@@ -3,10 +3,12 @@
 // program folder in a temporary folder, and the engine state at its start
 // values with the program file pointed there.
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "engine/engine_state.h"
 #include "support/test_support.h"
@@ -42,6 +44,28 @@ public:
 
 private:
     TempDir dir_;
+};
+
+// A file at the root of the file system that no test may create: whether it
+// appeared while this lived; removed again at the end when a test made it.
+class RootFileWatch {
+public:
+    explicit RootFileWatch(const std::string& name) : path_("/" + name), existed_(Exists()) {}
+    ~RootFileWatch() {
+        if (Appeared()) std::remove(path_.c_str());
+    }
+    RootFileWatch(const RootFileWatch&) = delete;
+    RootFileWatch& operator=(const RootFileWatch&) = delete;
+
+    // It was there before the test: whether the test wrote it cannot be seen.
+    bool ExistedBefore() const { return existed_; }
+    bool Appeared() const { return !existed_ && Exists(); }
+
+private:
+    bool Exists() const { return QFileInfo::exists(QString::fromStdString(path_)); }
+
+    std::string path_;
+    bool existed_;
 };
 
 }  // namespace bvtest

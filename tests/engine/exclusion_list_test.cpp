@@ -51,7 +51,7 @@ TEST_F(ExclusionListTest, AddingWritesLowerCaseAndOnlyOnce) {
 
 TEST_F(ExclusionListTest, SaveKeepsCaseInMemoryAndLowersTheFile) {
     Engine().ExclusionList.SetLines({"http://Mixed.Case/", "  ", "", "http://b/"});
-    SaveExclusionList();
+    EXPECT_TRUE(SaveExclusionList());
     EXPECT_EQ(bvtest::ReadFileBytes(ExclusionFile()), "http://mixed.case/\r\nhttp://b/\r\n");
     ASSERT_EQ(Engine().ExclusionList.Count(), 2);
     EXPECT_EQ(Engine().ExclusionList.Lines()[0], "http://Mixed.Case/");
@@ -75,6 +75,21 @@ TEST_F(ExclusionListTest, CapDropsOldestAfterBlankLinesGo) {
     const std::string file = bvtest::ReadFileBytes(ExclusionFile());
     EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 1000);
     EXPECT_EQ(file.rfind("http://site/1\r\n", 0), 0u);
+}
+
+TEST(ExclusionListWithoutDataFolder, NothingIsWrittenAtTheRoot) {
+    EngineTestEnv env;  // the program's paths are not set up: no data folder
+    ASSERT_EQ(Engine().DataDir, "");
+    bvtest::RootFileWatch root("exclusions.dat");
+    Engine().ExclusionList.SetLines({"http://a.example/"});
+    EXPECT_FALSE(SaveExclusionList());
+    // Adding still lists the URL; only the file is not written.
+    AddToExclusionList("http://b.example/");
+    EXPECT_TRUE(IsExcluded("http://b.example/"));
+    EXPECT_EQ(Engine().ExclusionList.Count(), 2);
+    if (!root.ExistedBefore()) {
+        EXPECT_FALSE(root.Appeared());
+    }
 }
 
 TEST_F(ExclusionListTest, EmptyListWritesEmptyFile) {

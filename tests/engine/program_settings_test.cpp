@@ -31,7 +31,7 @@ TEST(ProgramSettings, RoundTripOfPathsAndTip) {
     s.exe_browser_Vivaldi = "/opt/vivaldi/vivaldi";
     s.exe_browser_Edge = "/path with\\backslash/edge";
     s.ShowEditTip = false;
-    SaveSettings();
+    EXPECT_TRUE(SaveSettings());
 
     TMyIniFile ini(SettingsFile());
     EXPECT_EQ(ini.ReadInteger("General", "version", 0), 400);
@@ -163,6 +163,27 @@ TEST(ProgramSettings, DeveloperBuildLeavesSetupPathAlone) {
     bvtest::WriteFileBytes(env.ProgramFolder() + "/brokvine.map", "");
     SaveSettings();
     EXPECT_EQ(StoredSetupPath(), "");
+}
+
+TEST(ProgramSettings, NothingIsSavedWithoutADataFolder) {
+    EngineTestEnv env;  // the program's paths are not set up: no data folder
+    ASSERT_EQ(Engine().DataDir, "");
+    bvtest::RootFileWatch root("brokvine.ini");
+    bvtest::InMemoryMainWindow window;
+    bvtest::InMemoryGrid grid;
+    Engine().Ui.MainWindow = &window;
+    Engine().Ui.Grid = &grid;
+    int widthWrites = 0;
+    grid.OnSaveColumnWidths = [&](const std::string&, std::string_view) { ++widthWrites; };
+    Engine().BookmarkChrome = "/p/Bookmarks";
+
+    EXPECT_FALSE(SaveSettings());
+    EXPECT_EQ(widthWrites, 0);
+    EXPECT_EQ(StoredSetupPath(), "");
+    if (!root.ExistedBefore()) {
+        EXPECT_FALSE(root.Appeared());
+    }
+    Engine().Ui = TEngineUi();
 }
 
 TEST(ProgramSettings, UserAgentAndTranslation) {
