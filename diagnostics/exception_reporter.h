@@ -1,90 +1,18 @@
 #pragma once
-// The process-wide exception reporter. Every exception that reaches it
-// becomes an error report: the report text with the call stacks of all
-// threads goes to the top of the rolling error log and into the crash
-// dialog. MyExcept is the one instance; TMyExceptHandler, which the main
-// form owns, sets its options, writes the heartbeat of the freeze watchdog
-// and starts and stops the trace thread.
-//
-// Exceptions of the main thread arrive through TMyExceptApplication's
-// notify; a worker thread catches in its run() and calls
-// MyExcept->AppException with itself (its QThread) as Sender, which hands
-// the report to the main thread and waits there until the dialog is closed.
+// The user interface parts of the process-wide exception reporter: the
+// application object that hands exceptions of event handlers to MyExcept,
+// and TMyExceptHandler, which the main form owns: it sets the reporter's
+// options, writes the heartbeat of the freeze watchdog and starts and stops
+// the trace thread. The reporter itself is in exception_reporter_core.h.
 
 #include <QApplication>
 #include <QObject>
 #include <QPointer>
-
-#include <atomic>
-#include <cstdint>
-#include <functional>
-#include <mutex>
-#include <string>
-#include <string_view>
-
-#include "diagnostics/exception_capture.h"
-
 #include <QTimer>
 
-// The application's veto: bHandled true keeps the report out of the log,
-// the terminate mode and the crash dialog.
-using TMyExceptionEvent = std::function<void(QObject* Sender, std::string spErrorLog, bool& bHandled)>;
+#include <cstdint>
 
-class TMyExcept : public QObject {
-    Q_OBJECT
-public:
-    TMyExcept();
-    ~TMyExcept() override;
-
-    // Path of the error log; '' = no log.
-    std::string LogFileName() const;
-    TMyExceptionEvent OnException;
-    // The text of the report being handled (the last one).
-    std::string LastReport;
-    // Set while one exception is being reported; taken by atomic exchange,
-    // so of two threads reporting at once only one goes on.
-    std::atomic<bool> InException{false};
-    // Developer mode: the cached text of the outside map tool's output.
-    std::string MapText;
-    // Read also by the fatal-signal handler, on any thread.
-    std::atomic<bool> ShowDialog{true};
-    std::atomic<bool> TerminateMode{false};
-    // Extra text appended to the system information of every report.
-    std::string ExtraInfo() const;
-    void SetExtraInfo(std::string_view text);
-
-    // The application's exception event; worker threads call it with
-    // themselves as Sender.
-    void AppException(QObject* Sender, const TExceptionInfo* E);
-    // The main-thread part: veto, call stacks, log, terminate mode, dialog.
-    void ShowException();
-    // Stores the name; a file of that name more than 7 whole days old is
-    // deleted at once.
-    void SetLogFileName(const std::string& name);
-    // No log, no dialog: the next unvetoed exception ends the process.
-    void SetTerminateMode();
-    // Puts LastReport at the top of the log file (at most 5 reports).
-    void AppendToLogFile();
-
-    // The report builders, also reachable as reporter methods.
-    static std::string SymbolizeText(std::string_view text);
-    std::string DeveloperSymbolize(std::string_view text);
-
-private:
-    mutable std::mutex fieldsLock_;
-    std::string logFileName_;
-    std::string extraInfo_;
-};
-
-// The global reporter (none until EnsureMyExcept).
-extern TMyExcept* MyExcept;
-// Creates MyExcept unless it exists. Gives the main thread its name and, when
-// the call-stack mode was not initialised first, says so in a box.
-void EnsureMyExcept();
-
-// For an exception the caller has caught itself: "*" lines, the report
-// without call stacks, into the log; no dialog, no terminate.
-void LogHandledException(const TExceptionInfo* E, std::string_view info);
+#include "diagnostics/exception_reporter_core.h"
 
 // The application object that hands exceptions escaping an event handler to
 // the reporter; the program goes on in its event loop afterwards.

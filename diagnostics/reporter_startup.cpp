@@ -2,7 +2,7 @@
 
 #include "diagnostics/call_stacks.h"
 #include "diagnostics/crash_report_mode.h"
-#include "diagnostics/exception_reporter.h"
+#include "diagnostics/exception_reporter_core.h"
 #include "diagnostics/fatal_signals.h"
 
 void StartExceptionReporter(int& argc, char** argv) {

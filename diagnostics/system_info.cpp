@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "diagnostics/exception_reporter.h"
+#include "diagnostics/exception_reporter_core.h"
 #include "diagnostics/trace_files.h"
 #include "diagnostics/trace_text.h"
 #include "diagnostics/windows_version.h"

@@ -2,7 +2,7 @@
 // Hands the exception being handled to the process-wide exception reporter,
 // which reports it on the main thread. Called inside a catch block of a
 // worker thread, with the thread as sender. Kept apart so that the engine's
-// other files stay free of the reporter's application headers.
+// other files stay free of the reporter's headers.
 
 class QObject;
 
