@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "diagnostics/exception_reporter.h"
+#include "diagnostics/exception_reporter_core.h"
 #include "diagnostics/map_file.h"
 #include "diagnostics/system_info.h"
 #include "diagnostics/thread_tracer.h"
@@ -129,7 +129,17 @@ std::string SymbolizeWithMapText(std::string_view text, std::string_view mapText
 }
 
 std::string BuildErrorLog(const TExceptionInfo* E) {
-    std::string text = std::string("===== ERROR-LOG =====") + kCrlf + BuildSystemInfo() + kCrlf;
+    TReportOrigin origin;
+    origin.systemInfo = BuildSystemInfo();
+    origin.threadId = CurrentTraceThreadId();
+    origin.mainThread = origin.threadId == MainTraceThreadId();
+    origin.threadName = GetThreadNameToken(origin.threadId);
+    origin.threadsSection = BuildThreadsSection(origin.threadId);
+    return BuildErrorLogFor(E, origin);
+}
+
+std::string BuildErrorLogFor(const TExceptionInfo* E, const TReportOrigin& origin) {
+    std::string text = std::string("===== ERROR-LOG =====") + kCrlf + origin.systemInfo + kCrlf;
     if (E) {
         const std::string dashes(50, '-');
         text += dashes + kCrlf;
@@ -137,16 +147,12 @@ std::string BuildErrorLog(const TExceptionInfo* E) {
         text += "Message: " + E->Message + kCrlf;
         text += dashes + kCrlf;
     }
-    const std::uint32_t tid = CurrentTraceThreadId();
-    if (tid == MainTraceThreadId())
-        text += "Main Thread (#" + std::to_string(tid) + ") " + GetThreadNameToken(tid);
-    else
-        text += "Thread (#" + std::to_string(tid) + ") " + GetThreadNameToken(tid);
+    text += (origin.mainThread ? "Main Thread (#" : "Thread (#") + std::to_string(origin.threadId) + ") " +
+            origin.threadName;
     if (E)
         for (std::uint64_t a : E->Addresses) text += kCrlf + AddressLine(a);
-    const std::string threads = BuildThreadsSection(tid);
-    if (!threads.empty())
-        text = TrimControls(text) + kCrlf + kCrlf + "===== THREADS =====" + kCrlf + threads + kCrlf;
+    if (!origin.threadsSection.empty())
+        text = TrimControls(text) + kCrlf + kCrlf + "===== THREADS =====" + kCrlf + origin.threadsSection + kCrlf;
     return SymbolizeText(DecodeReportTokens(TrimControls(text)));
 }
 

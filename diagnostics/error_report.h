@@ -14,6 +14,18 @@
 // thread that raised it; ends with one CRLF.
 std::string BuildErrorLog(const TExceptionInfo* E);
 
+// Where a report comes from. BuildErrorLog takes it from the calling thread;
+// a report built on behalf of another process (one that died of a fatal
+// signal) gives that process's values.
+struct TReportOrigin {
+    std::string systemInfo;  // the lines of BuildSystemInfo
+    std::uint32_t threadId = 0;
+    bool mainThread = false;
+    std::string threadName;      // the thread's name token ('' for none)
+    std::string threadsSection;  // the THREADS section's body ('' for none)
+};
+std::string BuildErrorLogFor(const TExceptionInfo* E, const TReportOrigin& origin);
+
 // Puts names behind the address lines of a report or stack text: a line
 // "$<address>" becomes "  $<address> <name>" (the name is '' without a map
 // or for an address outside the own program); a line "[x00000001<8 hex>]..."

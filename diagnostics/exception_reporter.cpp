@@ -71,12 +71,14 @@ std::string TMyExcept::ExtraInfo() const {
 void TMyExcept::SetExtraInfo(std::string_view text) {
     std::lock_guard<std::mutex> guard(fieldsLock_);
     extraInfo_ = std::string(text);
+    signalExtraInfo_.Set(extraInfo_, false);
 }
 
 void TMyExcept::SetLogFileName(const std::string& name) {
     {
         std::lock_guard<std::mutex> guard(fieldsLock_);
         logFileName_ = name;
+        signalLogFileName_.Set(logFileName_, true);
     }
     DeleteLogFileWhenOld(name);
 }
@@ -136,10 +138,7 @@ void TMyExcept::ShowException() {
             return;
         }
     }
-    const std::string stacks = GetAllThreadStacks();
-    if (!stacks.empty())
-        LastReport = TrimControls(LastReport) + "\r\n\r\n\r\n" + kCallStackHeader + "\r\n\r\n" +
-                     DecodeReportTokens(SymbolizeText(stacks));
+    LastReport = AppendCallStacks(LastReport, GetAllThreadStacks());
     if (TraceDeveloperMode) LastReport = DeveloperSymbolize(LastReport);
     const std::string logFile = LogFileName();
     if (!logFile.empty() && LogFolderExists(logFile)) AppendToLogFile();
@@ -167,6 +166,12 @@ void LogHandledException(const TExceptionInfo* E, std::string_view info) {
     const std::string logFile = MyExcept->LogFileName();
     if (!logFile.empty() && LogFolderExists(logFile)) AppendReportToLogFile(logFile, text);
     TraceUtilsLog(DecodeReportTokens(text));
+}
+
+std::string AppendCallStacks(std::string_view report, std::string_view stacks) {
+    if (stacks.empty()) return std::string(report);
+    return TrimControls(report) + "\r\n\r\n\r\n" + kCallStackHeader + "\r\n\r\n" +
+           DecodeReportTokens(SymbolizeText(stacks));
 }
 
 // ---------------------------------------------------- TMyExceptApplication

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "diagnostics/exception_capture.h"
+#include "diagnostics/signal_safe_text.h"
 
 // The application's veto: bHandled true keeps the report out of the log,
 // the terminate mode and the crash dialog.
@@ -62,6 +63,11 @@ public:
     // Puts LastReport at the top of the log file (at most 5 reports).
     void AppendToLogFile();
 
+    // The log's name and the extra information for the fatal-signal
+    // handler: read without a lock or an allocation (see TSignalSafeText).
+    std::string_view SignalSafeLogFileName() const { return signalLogFileName_.Get(); }
+    std::string_view SignalSafeExtraInfo() const { return signalExtraInfo_.Get(); }
+
     // The report builders, also reachable as reporter methods.
     static std::string SymbolizeText(std::string_view text);
     std::string DeveloperSymbolize(std::string_view text);
@@ -70,6 +76,8 @@ private:
     mutable std::mutex fieldsLock_;
     std::string logFileName_;
     std::string extraInfo_;
+    TSignalSafeText<4096> signalLogFileName_;
+    TSignalSafeText<4096> signalExtraInfo_;
 };
 
 // The global reporter (none until EnsureMyExcept).
@@ -81,3 +89,8 @@ void EnsureMyExcept();
 // For an exception the caller has caught itself: "*" lines, the report
 // without call stacks, into the log; no dialog, no terminate.
 void LogHandledException(const TExceptionInfo* E, std::string_view info);
+
+// A report with the call stacks of all threads appended under
+// "===== WIN-CALLSTACK =====", their addresses named; unchanged when there
+// are no stacks.
+std::string AppendCallStacks(std::string_view report, std::string_view stacks);

@@ -4,32 +4,37 @@
 
 namespace {
 
-struct TSearch {
-    std::uintptr_t address = 0;
-    std::uint64_t result = 0;
-};
-
 int VisitProgram(dl_phdr_info* info, std::size_t, void* data) {
-    auto* search = static_cast<TSearch*>(data);
+    auto* segments = static_cast<TOwnSegments*>(data);
     // The first object is the program itself; shared libraries follow.
-    for (int i = 0; i < info->dlpi_phnum; ++i) {
+    segments->loadBase = info->dlpi_addr;
+    for (int i = 0; i < info->dlpi_phnum && segments->count < TOwnSegments::kMaxSegments; ++i) {
         const ElfW(Phdr)& ph = info->dlpi_phdr[i];
         if (ph.p_type != PT_LOAD) continue;
         const std::uintptr_t start = info->dlpi_addr + ph.p_vaddr;
-        if (search->address >= start && search->address < start + ph.p_memsz) {
-            search->result = 0x100000000ULL + (search->address - info->dlpi_addr);
-            break;
-        }
+        segments->start[segments->count] = start;
+        segments->end[segments->count] = start + ph.p_memsz;
+        ++segments->count;
     }
     return 1;
 }
 
 }  // namespace
 
+std::uint64_t TOwnSegments::Normalized(std::uintptr_t address) const {
+    if (address == 0) return 0;
+    for (int i = 0; i < count; ++i)
+        if (address >= start[i] && address < end[i]) return 0x100000000ULL + (address - loadBase);
+    return 0;
+}
+
+TOwnSegments OwnProgramSegments() {
+    TOwnSegments segments;
+    dl_iterate_phdr(VisitProgram, &segments);
+    return segments;
+}
+
 std::uint64_t NormalizedOwnAddress(const void* address) {
-    TSearch search;
-    search.address = reinterpret_cast<std::uintptr_t>(address);
-    if (search.address == 0) return 0;
-    dl_iterate_phdr(VisitProgram, &search);
-    return search.result;
+    if (address == nullptr) return 0;
+    return OwnProgramSegments().Normalized(reinterpret_cast<std::uintptr_t>(address));
 }

@@ -4,6 +4,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -41,6 +43,23 @@ const char* const kCrlf = "\r\n";
 // to its leave (or its end): alternate stacks are per thread, and a worker
 // that overflows its stack can be reported only from one.
 thread_local std::unique_ptr<TSignalStack> t_signalStack;
+
+// The calling thread's name token once more, for the fatal-signal handler:
+// plain bytes in the thread's own static TLS block, written only by the
+// thread itself. The size is published last, so a handler that interrupts a
+// change reads the old token or none. A token too long to fit is left out.
+constexpr std::size_t kOwnTokenCapacity = 512;
+__attribute__((tls_model("initial-exec"))) thread_local char t_ownToken[kOwnTokenCapacity];
+__attribute__((tls_model("initial-exec"))) thread_local volatile std::size_t t_ownTokenSize = 0;
+
+void KeepOwnNameToken(std::string_view token) {
+    t_ownTokenSize = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (token.size() > kOwnTokenCapacity) return;
+    std::copy(token.begin(), token.end(), t_ownToken);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    t_ownTokenSize = token.size();
+}
 
 TMyTrace* FindRecord(std::uint32_t tid) {
     for (auto& r : Module().registry)
@@ -154,14 +173,20 @@ void TraceThreadSetName(TTracedThread* thread, std::string_view text) {
     if (tid == MainTraceThreadId()) {
         // The main thread's system name is the process name that ps and
         // top show, so it keeps it; the token is kept in its record.
-        if (m.mainThreadTrace) m.mainThreadTrace->Name = MakeThreadNameToken(text);
+        if (m.mainThreadTrace) {
+            m.mainThreadTrace->Name = MakeThreadNameToken(text);
+            KeepOwnNameToken(m.mainThreadTrace->Name);
+        }
         return;
     }
     std::string name = thread ? thread->ClassName() : std::string("TThread");
     if (!text.empty()) name += ": " + std::string(text);
     const std::string token = MakeThreadNameToken(name);
     SetWindowsThreadDescription(pthread_self(), token);
-    if (TMyTrace* r = FindRecord(tid)) r->Name = token;
+    if (TMyTrace* r = FindRecord(tid)) {
+        r->Name = token;
+        KeepOwnNameToken(token);
+    }
 }
 
 void TraceThreadSetActivity(TTracedThread* thread, TTraceDateTime time, bool busy) {
@@ -179,7 +204,10 @@ void TraceThreadSetActivity(TTracedThread* thread, TTraceDateTime time, bool bus
         (*it)->LastActivity = time;
         (*it)->Busy = busy;
         if (thread) TraceThreadSetName(thread, "");
-        if (time == -1) m.registry.erase(it);
+        if (time == -1) {
+            m.registry.erase(it);
+            KeepOwnNameToken({});
+        }
         return;
     }
     auto record = std::make_unique<TMyTrace>();
@@ -199,6 +227,12 @@ void TraceThreadEnter(TTracedThread* thread) {
 void TraceThreadLeave() {
     TraceThreadSetActivity(nullptr, -1, false);
     t_signalStack.reset();
+}
+
+std::string_view SignalSafeOwnNameToken() {
+    const std::size_t size = t_ownTokenSize;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    return {t_ownToken, size};
 }
 
 std::string GetThreadNameToken(std::uint32_t threadId) {

@@ -54,6 +54,10 @@ void TraceThreadSetActivity(TTracedThread* thread, TTraceDateTime time, bool bus
 void TraceThreadSetName(TTracedThread* thread, std::string_view text);
 // The name token of the main thread or of a traced worker; '' otherwise.
 std::string GetThreadNameToken(std::uint32_t threadId);
+// The calling thread's own name token ('' as above), read without the trace
+// lock and without allocating: the fatal-signal handler names the crashed
+// thread with it, whatever lock that thread held.
+std::string_view SignalSafeOwnNameToken();
 // "[$2:" + TraceMakeChecked(XorWithKey(name, key)) + "]".
 std::string MakeThreadNameToken(std::string_view name);
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "diagnostics/fatal_signals.h"
 #include "report_program_runner.h"
 #include "support/test_support.h"
 
@@ -47,12 +50,14 @@ protected:
     }
 
     // A fatal signal's report, shown by the crash-report instance with
-    // Continue disabled (the crashed process is gone).
-    void ExpectShownByCrashReportInstance(const bvtest::TProgramRun& run) {
-        ASSERT_TRUE(bvtest::WaitForFileText(dialogs, "=====END=====", 60)) << run.err;
+    // Continue disabled (the crashed process is gone); that instance has
+    // put it into the log before. Returns the log's text.
+    std::string ExpectShownByCrashReportInstance(const bvtest::TProgramRun& run) {
+        EXPECT_TRUE(bvtest::WaitForFileText(dialogs, "=====END=====", 60)) << run.err;
         const std::string shown = bvtest::ReadTextFile(dialogs);
         EXPECT_EQ(shown.rfind("DIALOG continue=0\n===== ERROR-LOG =====", 0), 0u) << shown;
         EXPECT_NE(shown.find("Signal SIGSEGV"), std::string::npos);
+        return bvtest::ReadTextFile(log);
     }
 };
 
@@ -129,13 +134,12 @@ TEST_F(ErrorReportProgram, SegfaultIsLoggedAndShownByANewInstance) {
     const auto run = Run("segfault");
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    const std::string text = bvtest::ReadTextFile(log);
+    const std::string text = ExpectShownByCrashReportInstance(run);
     EXPECT_NE(text.find("Exception class: Signal SIGSEGV\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find(", fault address $0000000000000010\r\n"), std::string::npos) << text;
     // The faulting code address is the first address line, in own code.
     EXPECT_TRUE(bvtest::Matches(text, R"(Main Thread \(#\d+\) \r\n  \$00000001[0-9A-F]{8} \[\$1:)")) << text;
     EXPECT_NE(text.find("===== WIN-CALLSTACK ====="), std::string::npos);
-    ExpectShownByCrashReportInstance(run);
 }
 
 // The fatal-signal handler needs a stack of its own on the worker whose
@@ -144,14 +148,13 @@ TEST_F(ErrorReportProgram, StackOverflowInAWorkerIsLoggedAndShownByANewInstance)
     const auto run = Run("overflow");
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    const std::string text = bvtest::ReadTextFile(log);
+    const std::string text = ExpectShownByCrashReportInstance(run);
     EXPECT_NE(text.find("Exception class: Signal SIGSEGV\r\n"), std::string::npos) << text;
     // Reported on the worker, from its own code.
     EXPECT_TRUE(bvtest::Matches(text, R"(\r\nThread \(#\d+\) \[\$2:[^\]]+\]\r\n  \$00000001[0-9A-F]{8} \[\$1:)"))
         << text;
     EXPECT_EQ(text.find("Main Thread (#"), std::string::npos);
     EXPECT_NE(text.find("===== WIN-CALLSTACK ====="), std::string::npos);
-    ExpectShownByCrashReportInstance(run);
 }
 
 TEST_F(ErrorReportProgram, SendingTheReportFromTheCrashReportInstanceDeletesTheErrorLog) {
@@ -162,10 +165,24 @@ TEST_F(ErrorReportProgram, SendingTheReportFromTheCrashReportInstanceDeletesTheE
     EXPECT_FALSE(std::filesystem::exists(log)) << "the report has been handed over";
 }
 
-// A crash-report instance started with any other name than a report in the
-// private temp folder shows nothing and deletes nothing.
-TEST_F(ErrorReportProgram, CrashReportSwitchTakesOnlyAReportInThePrivateTempFolder) {
-    const std::string report = "===== ERROR-LOG =====\r\nthe report";
+// A crash-report instance started with any other name than a file in the
+// private temp folder shows nothing and deletes nothing; a file there that
+// is no crash record is dropped unshown.
+TEST_F(ErrorReportProgram, CrashReportSwitchTakesOnlyARecordInThePrivateTempFolder) {
+    // A crash of a process that is not the instance's parent: reported
+    // without call stacks.
+    TCrashFacts facts;
+    facts.processId = 1;
+    facts.threadId = 1;
+    facts.signal = SIGILL;
+    facts.codeAddress = 0x100000010ULL;
+    facts.showDialog = true;
+    facts.logFile = log;
+    const std::string recordFile = dir.File("record");
+    const int fd = ::open(recordFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_TRUE(WriteCrashRecord(fd, facts));
+    ::close(fd);
+    const std::string record = bvtest::ReadTextFile(recordFile);
     const std::string temp = PrivateTemp();
     const std::string outside = dir.File("data/keep.txt");
     std::filesystem::create_directories(temp + "sub");
@@ -181,16 +198,19 @@ TEST_F(ErrorReportProgram, CrashReportSwitchTakesOnlyAReportInThePrivateTempFold
         {"a link in the folder", temp + "link", false},
         {"a folder", temp + "sub", false},
         {"a relative name", "report", false},
-        {"a report in the folder", temp + "report", true},
+        {"no crash record in the folder", temp + "old", false},
+        {"a crash record in the folder", temp + "report", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        bvtest::WriteFileBytes(outside, report);
-        bvtest::WriteFileBytes(temp + "sub/report", report);
-        bvtest::WriteFileBytes(temp + "report", report);
+        bvtest::WriteFileBytes(outside, record);
+        bvtest::WriteFileBytes(temp + "sub/report", record);
+        bvtest::WriteFileBytes(temp + "report", record);
+        bvtest::WriteFileBytes(temp + "old", "===== ERROR-LOG =====\r\nan old report file");
         std::filesystem::remove(temp + "link");
         std::filesystem::create_symlink(outside, temp + "link");
         std::filesystem::remove(dialogs);
+        std::filesystem::remove(log);
 
         const auto run = bvtest::RunReportProgram(root, {"/crashreport=\"" + c.name + "\""},
                                                   {{"BV_TEST_DIALOG_FILE", dialogs}});
@@ -199,12 +219,21 @@ TEST_F(ErrorReportProgram, CrashReportSwitchTakesOnlyAReportInThePrivateTempFold
         EXPECT_TRUE(std::filesystem::exists(outside));
         EXPECT_TRUE(std::filesystem::exists(temp + "sub/report"));
         EXPECT_TRUE(std::filesystem::is_symlink(temp + "link"));
+        EXPECT_NE(std::filesystem::exists(temp + "report"), c.shown) << "a shown record is deleted";
+        EXPECT_NE(std::filesystem::exists(temp + "old"), c.name == temp + "old") << "so is a file of no use";
         if (c.shown) {
-            EXPECT_EQ(bvtest::ReadTextFile(dialogs), "DIALOG continue=0\n" + report + "\n=====END=====\n");
-            EXPECT_FALSE(std::filesystem::exists(temp + "report")) << "a shown report is deleted";
+            const std::string shown = bvtest::ReadTextFile(dialogs);
+            EXPECT_EQ(shown.rfind("DIALOG continue=0\n===== ERROR-LOG =====\r\n", 0), 0u) << shown;
+            EXPECT_NE(shown.find("\r\nException class: Signal SIGILL\r\n"), std::string::npos) << shown;
+            EXPECT_NE(shown.find("\r\nMain Thread (#1) \r\n  $0000000100000010"), std::string::npos) << shown;
+            EXPECT_EQ(shown.find("WIN-CALLSTACK"), std::string::npos) << shown;
+            // The log holds the same report (trimmed, as every log entry).
+            const std::string logged = bvtest::ReadTextFile(log);
+            EXPECT_FALSE(logged.empty());
+            EXPECT_EQ(shown.substr(shown.find('\n') + 1, logged.size()), logged);
         } else {
             EXPECT_FALSE(std::filesystem::exists(dialogs));
-            EXPECT_TRUE(std::filesystem::exists(temp + "report"));
+            EXPECT_FALSE(std::filesystem::exists(log));
         }
     }
 }

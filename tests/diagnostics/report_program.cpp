@@ -8,8 +8,16 @@
 //   BV_TEST_DIALOG_FILE  every crash dialog request is appended here
 //   BV_TEST_SECOND=1     the dialog hook raises a second exception
 //   BV_TEST_SEND=1       the dialog hook presses "Send bug report" first
+//   BV_TEST_EXTRA        the reporter's extra information
+//   BV_TEST_STUCK_LOG    lockedcrash: a named pipe nobody opens
 // Modes: idle (prints "ready", runs until killed or 60 s), throw, worker,
-// segfault, overflow (the worker overflows its stack).
+// segfault, overflow (the worker overflows its stack), lockedcrash (a
+// segfault while other threads hold the error log's lock and the trace
+// lock), heapcrash (the C library finds the heap corrupted and aborts).
+// The crash modes print "crashing" right before they crash.
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QDesktopServices>
 #include <QPlainTextEdit>
@@ -23,10 +31,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "diagnostics/crash_dialog.h"
+#include "diagnostics/error_log.h"
 #include "diagnostics/exception_reporter.h"
 #include "diagnostics/reporter_startup.h"
 #include "diagnostics/system_info.h"
@@ -70,6 +82,55 @@ __attribute__((noinline)) void ThrowFromHandler() {
 __attribute__((noinline)) void WriteToBadAddress() {
     volatile int* volatile p = reinterpret_cast<volatile int*>(static_cast<std::uintptr_t>(16));
     *p = 42;
+}
+
+// Claims a smaller size for a heap block than it has and puts a "next
+// block" inside it that says the block is not in use; freeing it makes the
+// C library fail its check while it holds the heap's lock (the program has
+// more than one thread), and abort. Not for sanitizer builds: their heap
+// is another one, and they catch the write themselves.
+__attribute__((noinline)) void CorruptTheHeap() {
+    // Volatile: the compiler must neither drop the block nor the writes.
+    volatile std::size_t* volatile block = static_cast<volatile std::size_t*>(std::malloc(0x500));
+    // A size beyond the per-thread caches; the block before counts as used.
+    constexpr std::size_t kClaimed = 0x420;
+    block[-1] = kClaimed | 1;
+    // The header of the "next block": a size, and the block before it free.
+    block[(kClaimed - sizeof(std::size_t)) / sizeof(std::size_t)] = 0x20;
+    std::free(const_cast<std::size_t*>(block));
+}
+
+// The system call a thread of this process is blocked in (-1 when running
+// or unknown).
+long BlockedSystemCall(pid_t tid) {
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long number = -1;
+    return in >> number ? number : -1;
+}
+
+// Two threads that hold the diagnostics' locks for good: one waits inside
+// the error log's lock for a reader of a named pipe that never comes, the
+// other holds the trace lock. Returns once both hold theirs.
+void HoldTheDiagnosticsLocks() {
+    const char* stuckLog = std::getenv("BV_TEST_STUCK_LOG");
+    std::atomic<pid_t> logThread{0};
+    std::thread([&logThread, log = std::string(stuckLog ? stuckLog : "")] {
+        logThread = static_cast<pid_t>(CurrentTraceThreadId());
+        AppendReportToLogFile(log, "===== ERROR-LOG =====\r\nnever written");
+    }).detach();
+    while (logThread == 0 || BlockedSystemCall(logThread) != SYS_openat) QThread::msleep(5);
+    std::atomic<bool> traceLocked{false};
+    std::thread([&traceLocked] {
+        std::lock_guard<std::recursive_mutex> guard(TraceLock());
+        traceLocked = true;
+        for (;;) ::pause();
+    }).detach();
+    while (!traceLocked) QThread::msleep(5);
+}
+
+void SayCrashing() {
+    std::printf("crashing\n");
+    std::fflush(stdout);
 }
 
 // Never returns: each level keeps a frame of its own on the stack (the
@@ -152,6 +213,7 @@ int main(int argc, char** argv) {
 
     TMyExceptApplication app(argc, argv);
     if (const char* log = std::getenv("BV_TEST_LOG_FILE")) MyExcept->SetLogFileName(log);
+    if (const char* extra = std::getenv("BV_TEST_EXTRA")) MyExcept->SetExtraInfo(extra);
     // The mode is the first argument that is not a switch.
     std::string mode = "idle";
     for (int i = 1; i < argc; ++i)
@@ -185,6 +247,19 @@ int main(int argc, char** argv) {
         });
     } else if (mode == "segfault") {
         QTimer::singleShot(0, &app, [] { WriteToBadAddress(); });
+        QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(3); });
+    } else if (mode == "lockedcrash") {
+        HoldTheDiagnosticsLocks();
+        QTimer::singleShot(0, &app, [] {
+            SayCrashing();
+            WriteToBadAddress();
+        });
+        QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(3); });
+    } else if (mode == "heapcrash") {
+        QTimer::singleShot(0, &app, [] {
+            SayCrashing();
+            CorruptTheHeap();
+        });
         QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(3); });
     } else if (mode == "overflow") {
         QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(3); });
