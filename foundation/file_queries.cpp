@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "foundation/file_paths.h"
@@ -123,10 +125,16 @@ std::string FindFileRecursive(const std::string& folder, std::string_view name) 
 void ListFiles(const std::string& folder, std::string_view mask, std::vector<std::string>& list) {
     if (folder.empty()) return;
     const std::string prefix = IncludeTrailingDelimiter(folder);
+    // The paths listed before, looked up by hash: a folder of many files costs
+    // one pass, not one pass over the list per file. Names within one folder
+    // are unique, so the new paths need no test among themselves.
+    const std::unordered_set<std::string_view> listed(list.begin(), list.end());
+    std::vector<std::string> added;
     for (const TDirEntry& e : ReadFolder(folder)) {
         if (e.isFolder) continue;
         if (!mask.empty() && !MatchesWildcard(e.name, mask)) continue;
         std::string path = prefix + e.name;
-        if (std::find(list.begin(), list.end(), path) == list.end()) list.push_back(std::move(path));
+        if (!listed.contains(path)) added.push_back(std::move(path));
     }
+    list.insert(list.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
 }

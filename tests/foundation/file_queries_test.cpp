@@ -63,6 +63,39 @@ TEST(FileQueries, ListFilesInNameOrderWithoutFoldersOrDuplicates) {
     EXPECT_EQ(all.front(), dir.File("B.dat"));  // byte order: upper case first
 }
 
+// Folders of time-stamped files grow to tens of thousands of entries, and the
+// list may already hold many paths. The duplicate test must not walk the list
+// once per file: the test's time limit catches a quadratic relapse.
+TEST(FileQueries, ListFilesIntoALongListKeepsEveryPathOnce) {
+    TempDir dir;
+    constexpr int kFiles = 20000;
+    constexpr int kListed = 300000;
+    const auto name = [](int i, const char* ext) {
+        std::string digits = std::to_string(i);
+        return "log-" + std::string(6 - digits.size(), '0') + digits + ext;
+    };
+    for (int i = 0; i < kFiles; ++i) WriteFileBytes(dir.File(name(i, ".htm")), "");
+    WriteFileBytes(dir.File("other.txt"), "");
+
+    // Paths of the same length that are not in the folder, and one that is.
+    std::vector<std::string> list;
+    for (int i = 0; i < kListed; ++i) list.push_back(dir.File(name(i, ".old")));
+    list.push_back(dir.File(name(7, ".htm")));
+
+    ListFiles(dir.Path(), "log-*.htm", list);
+    ASSERT_EQ(list.size(), static_cast<std::size_t>(kListed + kFiles));
+    EXPECT_EQ(list[kListed], dir.File(name(7, ".htm")));
+    EXPECT_EQ(list[kListed + 1], dir.File(name(0, ".htm")));
+    EXPECT_EQ(list[kListed + 7], dir.File(name(6, ".htm")));
+    EXPECT_EQ(list[kListed + 8], dir.File(name(8, ".htm")));
+    EXPECT_EQ(list.back(), dir.File(name(kFiles - 1, ".htm")));
+
+    // The second pass meets every file again; only the new one is added.
+    ListFiles(dir.Path(), "", list);
+    ASSERT_EQ(list.size(), static_cast<std::size_t>(kListed + kFiles) + 1);
+    EXPECT_EQ(list.back(), dir.File("other.txt"));
+}
+
 TEST(FileQueries, FindFileInFolderAndRecursive) {
     TempDir dir;
     ASSERT_EQ(::mkdir(dir.File("a").c_str(), 0700), 0);
