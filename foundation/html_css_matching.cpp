@@ -115,21 +115,25 @@ void TMyHtmlParserCore::CollectMatchRange(std::int32_t& index, const TMyHtmlElem
 std::string TMyHtmlParserCore::GetCssClassAndIdList(std::int32_t index, bool withTagNames) {
     TMyHtmlElem* start = GetElement(index);
     if (start == nullptr || (start->TagCode != tcText && start->TagCode != tcImg)) return {};
-    std::string result;
-    auto take = [&](TMyHtmlElem& e) {
-        const std::string tag = withTagNames ? e.GetTagName() : std::string();
-        if (!e.GetCssClass().empty()) result = tag + "." + e.GetCssClass() + "\t" + result;
-        if (!e.GetCssId().empty()) result = tag + "#" + e.GetCssId() + "\t" + result;
-        if (!e.GetHelpId().empty()) result = tag + "$" + e.GetHelpId() + "\t" + result;
-    };
-    take(*start);
+    // The elements are met innermost first but listed outermost first: they
+    // are collected and joined backwards, never put in front of a long text.
+    std::vector<TMyHtmlElem*> taken{start};
     std::int32_t reached = start->Level + 1;
-    for (std::int32_t j = index - 1; j >= 0; --j) {
+    for (std::int32_t j = index - 1; j >= 0 && reached > 1; --j) {
         TMyHtmlElem& e = *Elements[static_cast<std::size_t>(j)];
         if (IsLevelOpenCode(e.TagCode) && !e.IsClose && e.Level == reached - 1 && e.Level > 0) {
-            take(e);
+            taken.push_back(&e);
             reached = e.Level;
         }
+    }
+    std::string result;
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+        TMyHtmlElem& e = **it;
+        const std::string tag = withTagNames ? e.GetTagName() : std::string();
+        // Within one element: help id, id, class.
+        if (!e.GetHelpId().empty()) result.append(tag).append("$").append(e.GetHelpId()).append("\t");
+        if (!e.GetCssId().empty()) result.append(tag).append("#").append(e.GetCssId()).append("\t");
+        if (!e.GetCssClass().empty()) result.append(tag).append(".").append(e.GetCssClass()).append("\t");
     }
     return result;
 }

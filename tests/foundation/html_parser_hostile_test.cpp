@@ -110,3 +110,23 @@ TEST(HtmlParserHostileTest, ManyUnclosedSvgTextAndTitles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every enclosing element adds its selectors to the list of the text deep
+// inside; the list is built in one pass, outermost element first.
+TEST(HtmlParserHostileTest, CssListOfDeeplyNestedText) {
+    TMyHtmlParserCore p;
+    p.Html = Repeat("<div class=wrapper-block id=main-content zovhelpid=help-topic>", kRepeat) + "x";
+    p.Parse();
+    const int text = p.GetCount() - 1;
+    ASSERT_EQ(p.GetElement(text)->TagCode, tcText);
+
+    const std::string one = "div$help-topic\tdiv#main-content\tdiv.wrapper-block\t";
+    const std::string list = p.GetCssClassAndIdList(text, true);
+    ASSERT_EQ(list.size(), one.size() * kRepeat);
+    EXPECT_EQ(list, Repeat(one, kRepeat));
+    EXPECT_EQ(p.GetCssClassAndIdList(text, false).size(), (one.size() - 9) * kRepeat);
+}
+
+}  // namespace
