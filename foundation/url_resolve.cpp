@@ -95,6 +95,39 @@ RCrackUrl CrackBaseUrl(std::string_view url) {
     return parts;
 }
 
+// The "." and ".." segments of a path taken out: each "/../" with the segment
+// before it (again and again, so ".." may climb over segments that a removal
+// has joined), then one leading "./", then every "/./" down to "/"; the result
+// starts with "/" and never with "/../". Each rule fires where its first
+// occurrence is completed while the path is copied: the copy so far holds no
+// occurrence, and a removal can only complete a new one at its end, so the
+// first occurrence is always found there and the work is linear.
+std::string RemoveDotSegments(std::string_view path) {
+    std::string up;
+    up.reserve(path.size());
+    for (const char c : path) {
+        up.push_back(c);
+        if (up.size() < 4 || up.compare(up.size() - 4, 4, "/../") != 0) continue;
+        const std::size_t i = up.size() - 4;
+        const std::size_t j = i == 0 ? std::string::npos : up.rfind('/', i - 1);
+        up.resize(j == std::string::npos ? 0 : j + 1);
+    }
+
+    std::string_view rest = up;
+    if (StartsWith(rest, "./")) rest.remove_prefix(2);
+    std::string out;
+    out.reserve(rest.size() + 1);
+    for (const char c : rest) {
+        out.push_back(c);
+        if (out.size() >= 3 && out.compare(out.size() - 3, 3, "/./") == 0) out.resize(out.size() - 2);
+    }
+    if (out.empty() || out[0] != '/') out.insert(0, "/");
+    std::size_t k = 0;
+    while (out.compare(k, 4, "/../") == 0) k += 3;
+    out.erase(0, k);
+    return out;
+}
+
 }  // namespace
 
 std::string BuildAbsoluteUrl(std::string_view linkIn, std::string_view scheme, std::string_view hostPort,
@@ -185,15 +218,7 @@ std::string NormalizeUrl(std::string_view url) {
         path.erase(q);
     }
 
-    for (std::size_t i = path.find("/../"); i != std::string::npos; i = path.find("/../")) {
-        const std::size_t j = i == 0 ? std::string::npos : path.rfind('/', i - 1);
-        const std::size_t from = j == std::string::npos ? 0 : j + 1;
-        path.erase(from, i + 4 - from);
-    }
-    if (StartsWith(path, "./")) path.erase(0, 2);
-    for (std::size_t i = path.find("/./"); i != std::string::npos; i = path.find("/./")) path.erase(i + 1, 2);
-    if (path.empty() || path[0] != '/') path.insert(0, "/");
-    while (StartsWith(path, "/../")) path.erase(0, 3);
+    path = RemoveDotSegments(path);
 
     std::size_t firstKept = 0;
     while (firstKept < path.size() && path[firstKept] == '/') ++firstKept;

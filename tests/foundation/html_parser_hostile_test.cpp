@@ -129,4 +129,14 @@ TEST(HtmlParserHostileTest, CssListOfDeeplyNestedText) {
     EXPECT_EQ(p.GetCssClassAndIdList(text, false).size(), (one.size() - 9) * kRepeat);
 }
 
+// A page of 1 MB filled by two links of nothing but "." and ".." segments.
+TEST(HtmlParserHostileTest, LinksOfDotSegmentsFillingThePage) {
+    TMyHtmlParserCore p;
+    ParseAndResolve(p, "<a href=\"d/" + Repeat("./", 250000) + "x.htm\">x</a><a href=\"" + Repeat("a/", 100000) +
+                           Repeat("../", 100000) + "y.htm\">y</a>");
+    ASSERT_EQ(p.GetCount(), 6);
+    EXPECT_EQ(p.GetElement(0)->Link, "http://example.com/d/x.htm");
+    EXPECT_EQ(p.GetElement(3)->Link, "http://example.com/y.htm");
+}
+
 }  // namespace

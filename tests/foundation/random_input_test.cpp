@@ -229,6 +229,28 @@ TEST(RandomUrlInputTest, StructuredNasties) {
     }
 }
 
+// Links of many "." and ".." segments: each segment is dealt with once, not by
+// a search from the start of the path and an erase in its middle (the test's
+// time limit catches a quadratic relapse).
+TEST(RandomUrlInputTest, LongDotSegmentRunsStayLinear) {
+    constexpr int n = 200000;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        // Only one "./" is dropped at the start of the path (CrackUrl's path has
+        // no leading "/"); the others go as "/./".
+        {"http://h/" + Repeat("./", n) + "x", "http://h/./x"},
+        {"http://h/" + Repeat("../", n) + "x", "http://h/x"},
+        {"http://h/" + Repeat("a/", n) + Repeat("../", n) + "x", "http://h/x"},
+        {"http://h/" + Repeat("a/", n) + Repeat("../", n - 1) + "x", "http://h/a/x"},
+        {"http://h/" + Repeat("a/./", n) + "x", "http://h/" + Repeat("a/", n) + "x"},
+        {"http://h/" + Repeat("a/b/../", n) + "x", "http://h/" + Repeat("a/", n) + "x"},
+        {"http://h/" + Repeat("./../", n) + "x?" + Repeat("./", 10), "http://h/x?" + Repeat("./", 10)},
+        {"file:///" + Repeat("d/../", n) + "x.htm", "file:///x.htm"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(NormalizeUrl(in), out) << in.substr(0, 40);
+    EXPECT_EQ(MakeAbsoluteUrl("", "http://h/d/p.html", Repeat("./", n) + "x"), "http://h/d/x");
+    EXPECT_EQ(MakeAbsoluteUrl("", "http://h/d/e/p.html", Repeat("../", n) + "x"), "http://h/x");
+}
+
 TEST(RandomUrlInputTest, FindAllUrlsInRandomText) {
     std::mt19937 rng = Rng(1002);
     for (int i = 0; i < 400; ++i) {

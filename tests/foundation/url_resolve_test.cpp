@@ -142,6 +142,10 @@ TEST(NormalizeUrl, BringsUrlsIntoOneForm) {
         {"http://h/a/b/../../c", "http://h/c"},
         {"http://h/./a", "http://h/a"},
         {"http://h/a/./././b", "http://h/a/b"},
+        {"http://h/a//../b", "http://h/a/b"},       // ".." takes the empty segment
+        {"http://h/a/./../b", "http://h/a/b"},      // and a "." segment before it
+        {"http://h/a/b/../../../c", "http://h/c"},  // and climbs no higher than the root
+        {"http://h/././a", "http://h/./a"},         // one leading "./" goes
         {"http://h:8080/A?B=/../", "http://h:8080/A?B=/../"},
         {"file:///data/a%20b.htm", "file:///data/a b.htm"},
         {"file://localhost/data/x.htm", "file:///data/x.htm"},
