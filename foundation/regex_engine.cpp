@@ -25,8 +25,20 @@ TRegexEngine::~TRegexEngine() {
     if (code_) pcre2_code_free_16(Code(code_));
 }
 
+void TRegexEngine::SetStepBudget(std::uint64_t steps) {
+    stepBudget_ = steps;
+    stepsUsed_ = 0;
+    // The steps are counted by a call before every pattern item, which the
+    // program must be compiled with.
+    DropProgram();
+}
+
 void TRegexEngine::SetExpression(std::u16string_view pattern) {
     pattern_.assign(pattern);
+    DropProgram();
+}
+
+void TRegexEngine::DropProgram() {
     compiled_ = false;
     if (matchData_) pcre2_match_data_free_16(Data(matchData_));
     if (code_) pcre2_code_free_16(Code(code_));
@@ -44,6 +56,7 @@ bool TRegexEngine::Compile() {
     if (ModifierM) options |= PCRE2_MULTILINE;
     if (ModifierX) options |= PCRE2_EXTENDED;
     if (!ModifierG) options |= PCRE2_UNGREEDY;
+    if (stepBudget_ > 0) options |= PCRE2_AUTO_CALLOUT;
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
     code_ = pcre2_compile_16(Units(pattern_), pattern_.size(), options, &errorCode, &errorOffset, nullptr);
@@ -58,6 +71,20 @@ bool TRegexEngine::Compile() {
         return false;
     }
     pcre2_set_depth_limit_16(Context(context_), kRegexDepthLimit);
+    if (stepBudget_ > 0) {
+        pcre2_set_callout_16(
+            Context(context_),
+            [](pcre2_callout_block_16* block, void* self) -> int {
+                auto& e = *static_cast<TRegexEngine*>(self);
+                const std::size_t at = block->current_position;
+                e.stepsUsed_ += 1 + (at > e.lastStepAt_ ? at - e.lastStepAt_ : e.lastStepAt_ - at);
+                e.lastStepAt_ = at;
+                return e.stepsUsed_ > e.stepBudget_ ? PCRE2_ERROR_MATCHLIMIT : 0;
+            },
+            this);
+    } else {
+        pcre2_set_callout_16(Context(context_), nullptr, nullptr);
+    }
     // A pattern the JIT compiler cannot take simply runs in the interpreter.
     if (UseJit) jitReady_ = pcre2_jit_compile_16(Code(code_), PCRE2_JIT_COMPLETE) == 0;
     return true;
@@ -68,6 +95,7 @@ bool TRegexEngine::Run(std::size_t start, std::uint32_t options) {
     matchLen_ = 0;
     if (!Compile()) return false;
     if (start > subject_.size()) return false;
+    lastStepAt_ = start;
     // The subject and pattern come from our own UTF-8 decoder, which never
     // produces lone surrogates, so the engine need not check them again.
     const int rc = pcre2_match_16(Code(code_), Units(subject_), subject_.size(), start, options | PCRE2_NO_UTF_CHECK,

@@ -3,8 +3,9 @@
 // set the pattern and the modifiers, run on a UTF-16 subject from its start,
 // run on after the last match, read start and length of the match. Errors are
 // kept as a code (0 = none) that reading resets; hitting the depth limit, the
-// backtracking limit or the JIT stack limit is code 9999 and leaves the depth
-// counter above the limit. An object is meant for one call and one thread.
+// backtracking limit, the JIT stack limit or the step budget is code 9999 and
+// leaves the depth counter above the limit. An object is meant for one call
+// and one thread.
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,17 @@ inline constexpr int kRegexLimitErrorCode = 9999;
 // Subjects of at least this many code units are searched with the JIT
 // compiler; below it the interpreter is faster than compiling.
 inline constexpr std::size_t kRegexJitMinUnits = 8192;
+
+// The one step budget (SetStepBudget) that all matches of a search through a
+// whole text share: many steps per code unit, far more than any ordinary
+// search needs (about two), yet linear in the text, so a pattern that looks
+// far ahead of every short match ends in code 9999 instead of running for
+// minutes.
+inline constexpr std::uint64_t kRegexStepsPerUnit = 64;
+inline constexpr std::uint64_t kRegexStepsBase = 1u << 20;
+inline constexpr std::uint64_t RegexStepBudget(std::size_t units) {
+    return kRegexStepsPerUnit * (units + 1) + kRegexStepsBase;
+}
 
 class TRegexEngine {
 public:
@@ -33,6 +45,15 @@ public:
 
     // The pattern is compiled on the first run after it was set.
     void SetExpression(std::u16string_view pattern);
+    // One budget of steps for all runs of this object from now on (0 = none;
+    // set it before the first run). A step is a pattern item that the matcher
+    // reaches, and every code unit that it moved over (forwards or back) since
+    // the item before; so the budget bounds the work of many matches together,
+    // also where each match looks far ahead of where it ends. Running out ends
+    // the run with code 9999.
+    void SetStepBudget(std::uint64_t steps);
+    // Steps spent so far under the budget.
+    std::uint64_t StepsUsed() const { return stepsUsed_; }
     // Searches the subject from its start; the subject must stay alive while
     // the object runs on it and must be valid UTF-16.
     bool Exec(std::u16string_view subject);
@@ -52,6 +73,7 @@ public:
     int RecursionDepth() const { return depth_; }
 
 private:
+    void DropProgram();
     bool Compile();
     bool Run(std::size_t start, std::uint32_t options);
 
@@ -60,6 +82,9 @@ private:
     void* code_ = nullptr;       // pcre2_code_16
     void* matchData_ = nullptr;  // pcre2_match_data_16
     void* context_ = nullptr;    // pcre2_match_context_16
+    std::uint64_t stepBudget_ = 0;
+    std::uint64_t stepsUsed_ = 0;
+    std::size_t lastStepAt_ = 0;  // subject position of the last step
     bool compiled_ = false;
     bool jitReady_ = false;
     int error_ = 0;

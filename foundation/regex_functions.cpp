@@ -153,6 +153,7 @@ std::string RegexFindAll(std::string_view text, std::string_view pattern, bool s
     TRegexSubject subject;
     std::string result;
     const bool ok = RunSearch(text, pattern, pattern, show, subject, [&](TRegexEngine& engine) {
+        engine.SetStepBudget(RegexStepBudget(subject.Units().size()));
         bool found = engine.Exec(subject.Units());
         while (found) {
             result += Slice(text, subject, engine.MatchPos(), engine.MatchLen());
@@ -170,6 +171,7 @@ std::string RegexReplace(std::string_view text, std::string_view pattern, std::s
     std::string result;
     bool replaced = false;
     const bool ok = RunSearch(text, pattern, pattern, show, subject, [&](TRegexEngine& engine) {
+        engine.SetStepBudget(RegexStepBudget(subject.Units().size()));
         bool found = engine.Exec(subject.Units());
         if (!found) return;
         replaced = true;

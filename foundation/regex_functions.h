@@ -22,12 +22,13 @@ bool RegexFind(std::string_view text, std::string_view pattern, std::int32_t& po
 std::string RegexFindFirst(std::string_view text, std::string_view pattern, bool show);
 
 // Every matched text in the case of the text as passed, each followed by CR LF;
-// empty when nothing matched or on error.
+// empty when nothing matched or on error. All matches share one step budget
+// (RegexStepBudget of the text); running out is the memory-limit error.
 std::string RegexFindAll(std::string_view text, std::string_view pattern, bool show);
 
 // The text with every match replaced; "$0" in the replacement stands for the
 // matched text (no other group reference is understood). The text unchanged
-// when nothing matched or on error.
+// when nothing matched or on error; the step budget as for RegexFindAll.
 std::string RegexReplace(std::string_view text, std::string_view pattern, std::string_view replacement, bool show);
 
 // True when the term has the form regex(pattern) with a non-empty pattern

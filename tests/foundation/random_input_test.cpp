@@ -315,6 +315,30 @@ TEST(RandomRegexInputTest, FixedPatternsOnRandomSubjects) {
     (void)LowerCasePattern(u"ABC\\");
 }
 
+// Patterns that look to the end of the text for every short match did work
+// quadratic in the text over the matches of one call. All matches of a call
+// share one step budget now: such a search ends in the memory-limit error in
+// time linear in the text (the test's time limit catches a relapse), while an
+// ordinary search through a long text finds everything as before.
+TEST(RandomRegexInputTest, LookingFarAheadForEveryMatchEndsInTheLimitError) {
+    const std::string as(200000, 'a');
+    for (const char* pattern : {"(?=(a+))+", "a+b|a", "a(?=a*$)"}) {
+        EXPECT_EQ(RegexFindAll(as, pattern, false), "") << pattern;
+        EXPECT_EQ(RegexReplace(as, pattern, "x", false), as) << pattern;
+    }
+
+    std::string text;
+    std::string urls;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string url = "http://h" + std::to_string(i) + ".example.com/p?q=" + std::to_string(i);
+        text += "see " + url + " and more text, ";
+        urls += url + "\r\n";
+    }
+    EXPECT_EQ(FindAllUrls(text), urls);
+    EXPECT_EQ(RegexReplace(text, "see ", "", false).size(), text.size() - 4 * 20000);
+    EXPECT_EQ(RegexFindAll(as, "a", false).size(), 3 * as.size());
+}
+
 TEST(RandomEntityInputTest, DecodersAndEncoders) {
     std::mt19937 rng = Rng(3001);
     const std::vector<std::string> seeds = {

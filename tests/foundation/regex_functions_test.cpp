@@ -243,6 +243,20 @@ TEST_P(RegexLimits, GiveTheMemoryLimitTextAndTheNextCallWorks) {
 INSTANTIATE_TEST_SUITE_P(Cases, RegexLimits, testing::ValuesIn(LimitCases()),
                          [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
+// A pattern that looks to the end of the text for every one-character match:
+// the step budget shared by all matches of the call ends it with the
+// memory-limit text, and the next call works.
+TEST_F(RegexErrors, WorkAcrossMatchesEndsInTheMemoryLimitText) {
+    const std::string as(100000, 'a');
+    EXPECT_EQ(RegexFindAll(as, "(?=(A+))+", true), "");
+    ASSERT_EQ(g_shown.count, 1);
+    EXPECT_EQ(g_shown.body, std::string(kRegexMemoryLimitText) + "\r\n\r\nREGEX:\r\n<b>(?=(A+))+</b>");
+    EXPECT_EQ(RegexReplace(as, "a(?=a*$)", "x", true), as);
+    EXPECT_EQ(g_shown.count, 2);
+    EXPECT_EQ(RegexFindAll("aab", "a(?=a*b)", true), "a\r\na\r\n");
+    EXPECT_EQ(g_shown.count, 2);
+}
+
 // The engine itself, with the JIT compiler switched on and off explicitly.
 class RegexEngineJit : public testing::TestWithParam<bool> {};
 
@@ -274,6 +288,63 @@ TEST_P(RegexEngineJit, RunsOnAfterEveryMatch) {
     const std::vector<std::pair<std::int64_t, std::int64_t>> expected = {{1, 0}, {2, 2}, {4, 0}, {5, 0}};
     EXPECT_EQ(matches, expected);
     EXPECT_EQ(engine.LastError(), 0);
+}
+
+struct StepRun {
+    std::uint64_t steps = 0;
+    int matches = 0;
+    int error = 0;
+};
+
+// Every match of the pattern in the subject under the budget a whole-text
+// search gets.
+StepRun RunAllMatches(bool jit, std::u16string_view pattern, const std::u16string& subject) {
+    TRegexEngine engine;
+    SetRegexModifiers(engine);
+    engine.UseJit = jit;
+    engine.SetExpression(pattern);
+    engine.SetStepBudget(RegexStepBudget(subject.size()));
+    StepRun run;
+    for (bool found = engine.Exec(subject); found; found = engine.ExecNext()) ++run.matches;
+    run.steps = engine.StepsUsed();
+    run.error = engine.LastError();
+    return run;
+}
+
+std::u16string UrlText(int urls) {
+    std::u16string text;
+    for (int i = 0; i < urls; ++i)
+        text += u"see http://h.example.com/p?q=" + std::u16string(i % 7 + 1, u'x') + u" and so on, ";
+    return text;
+}
+
+// Steps counted over all matches of a search: an ordinary search costs a few
+// per code unit, and four times the text at most five times the steps; a
+// search that looks to the end for every match runs out of its budget, which
+// grows no faster than the text.
+TEST_P(RegexEngineJit, OneStepBudgetForAllMatches) {
+    const std::u16string url =
+        u"(http|ftp|ftps|https)://([\\w_-]+(?:(?:\\.[\\w_-]+)+))([\\w.,@?^=%&:/~+#-]*[\\w@?^=%&/~+#-])?";
+    const StepRun small = RunAllMatches(GetParam(), url, UrlText(2000));
+    const StepRun large = RunAllMatches(GetParam(), url, UrlText(8000));
+    EXPECT_EQ(small.error, 0);
+    EXPECT_EQ(large.error, 0);
+    EXPECT_EQ(small.matches, 2000);
+    EXPECT_EQ(large.matches, 8000);
+    EXPECT_LE(small.steps, 4 * UrlText(2000).size());
+    EXPECT_LE(large.steps, 5 * small.steps);
+
+    const std::u16string as(16384, u'a');
+    const std::u16string as4(4 * as.size(), u'a');
+    const StepRun ahead = RunAllMatches(GetParam(), u"(?=(a+))+", as);
+    const StepRun ahead4 = RunAllMatches(GetParam(), u"(?=(a+))+", as4);
+    EXPECT_EQ(ahead.error, kRegexLimitErrorCode);
+    EXPECT_EQ(ahead4.error, kRegexLimitErrorCode);
+    EXPECT_LT(ahead.matches, static_cast<int>(as.size()));
+    // Running out stops the run at the step that passed the budget.
+    EXPECT_GT(ahead.steps, RegexStepBudget(as.size()));
+    EXPECT_LE(ahead.steps, RegexStepBudget(as.size()) + as.size() + 1);
+    EXPECT_LE(ahead4.steps, 5 * ahead.steps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RegexEngineJit, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
