@@ -35,8 +35,10 @@ int& MyToolTimestampCounter();
 void SetMyToolInitHooks(std::function<void()> resetLabelHeight,
                         std::function<void()> computeIdeRunning);
 
-// The calling thread is the process's main thread (the one that ran MyToolInit
-// first, or the thread of main()).
+// The calling thread is the process's main thread: the thread of start-up,
+// which ran the static initialisation and runs main(). The one test of the
+// whole system for "main thread"; it holds before MyToolInit and before any
+// application object exists.
 bool IsMainThread();
 
 // Ends the process at once with exit code 0: nothing is flushed or saved.

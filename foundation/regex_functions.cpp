@@ -1,23 +1,17 @@
 #include "foundation/regex_functions.h"
 
+#include "foundation/module_startup.h"
 #include "foundation/regex_engine.h"
 #include "foundation/regex_subject.h"
 #include "foundation/string_case.h"
 #include "foundation/string_routines.h"
-
-#include <QCoreApplication>
-#include <QThread>
+#include "platform/answer_hook.h"
 
 #include <atomic>
 
 namespace {
 
 std::atomic<TRegexErrorDisplay> g_errorDisplay{nullptr};
-
-bool IsMainThread() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
 
 std::string_view Slice(std::string_view text, const TRegexSubject& s, std::int64_t pos, std::int64_t len) {
     const std::uint32_t from = s.ByteAt(static_cast<std::size_t>(pos - 1));
@@ -105,10 +99,12 @@ bool CheckRegexError(bool exceptionSeen, TRegexEngine& engine, std::string_view 
     }
     if (message) *message = text;
     if (show && IsMainThread()) {
-        if (TRegexErrorDisplay display = g_errorDisplay.load()) {
-            const std::string body = text + "\r\n\r\nREGEX:\r\n<b>" + std::string(pattern) + "</b>";
-            display("Error executing regular expression", body);
-        }
+        const std::string title = "Error executing regular expression";
+        const std::string body = text + "\r\n\r\nREGEX:\r\n<b>" + std::string(pattern) + "</b>";
+        if (TRegexErrorDisplay display = g_errorDisplay.load())
+            display(title, body);
+        else
+            AskAnswerHook({title, body, TMessageKind::Info, false});
     }
     return true;
 }

@@ -44,8 +44,9 @@ std::u16string LowerCasePattern(std::u16string_view pattern);
 void SetRegexModifiers(TRegexEngine& engine);
 
 // Decides whether the call failed and builds its message; shows it through the
-// error display (below) when show is true and the caller is the main thread.
-// The message goes to message when that is not null.
+// error display (below) when show is true and the caller is the main thread
+// (the thread of start-up, IsMainThread), also before any application object
+// exists. The message goes to message when that is not null.
 bool CheckRegexError(bool exceptionSeen, TRegexEngine& engine, std::string_view pattern, bool show,
                      std::string* message = nullptr);
 
@@ -55,8 +56,8 @@ inline constexpr std::string_view kRegexMemoryLimitText =
     "regular expression for massive backtracking which may be the cause of that problem.";
 
 // Where a regex error is shown: the message dialog fills this in; until then
-// errors are not shown anywhere. Called on the main thread only, with the title
-// and the body (caption HTML).
+// errors go to the answer hook as information. Called on the main thread only,
+// with the title and the body (caption HTML).
 using TRegexErrorDisplay = void (*)(const std::string& title, const std::string& body);
 void SetRegexErrorDisplay(TRegexErrorDisplay display);
 TRegexErrorDisplay GetRegexErrorDisplay();

@@ -1,5 +1,7 @@
 #include "foundation/regex_functions.h"
+#include "foundation/module_startup.h"
 #include "foundation/regex_engine.h"
+#include "platform/answer_hook.h"
 
 #include <QCoreApplication>
 
@@ -176,6 +178,33 @@ TEST_F(RegexErrors, NothingIsShownWithoutShowOrOffTheMainThread) {
     std::thread worker([] { EXPECT_EQ(RegexFindAll("abc", "(", true), ""); });
     worker.join();
     EXPECT_EQ(g_shown.count, 0);
+}
+
+// Before any application object exists, the start-up thread is the main
+// thread: a regex error shown there reaches the answer hook, on that thread.
+TEST(RegexErrorsBeforeTheApplication, GoToTheAnswerHookOnTheStartUpThread) {
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    SetRegexErrorDisplay(nullptr);
+    std::vector<TMessageRequest> asked;
+    std::vector<std::thread::id> askedOn;
+    TAnswerHook previous = SetAnswerHook([&](const TMessageRequest& request) {
+        asked.push_back(request);
+        askedOn.push_back(std::this_thread::get_id());
+        return IDOK;
+    });
+    std::int32_t position = 0;
+    std::int32_t length = 0;
+    EXPECT_FALSE(RegexFind("abc", "a(", position, length, true));
+    std::thread worker([] { EXPECT_EQ(RegexFindAll("abc", "a(", true), ""); });
+    worker.join();
+    SetAnswerHook(std::move(previous));
+
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].caption, "Error executing regular expression");
+    EXPECT_EQ(asked[0].text, "Error #114: missing closing parenthesis\r\n\r\nREGEX:\r\n<b>a(</b>");
+    EXPECT_EQ(asked[0].kind, TMessageKind::Info);
+    EXPECT_EQ(askedOn[0], std::this_thread::get_id());
+    EXPECT_TRUE(IsMainThread());
 }
 
 TEST(CheckRegexError, BuildsTheMessages) {
