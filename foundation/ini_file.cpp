@@ -22,9 +22,10 @@ bool SameAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-
 // A header is a line that, trimmed, starts with "["; its name runs from the
-// second to the next-to-last character (the "]" is not checked).
+// second to the next-to-last character (the "]" is not checked). The one test
+// for finding a section, ending one (for reading, writing and erasing) and
+// tidying, so an indented header is a header everywhere.
 bool IsHeaderLine(std::string_view line) {
     const std::string_view t = TrimView(line);
     return !t.empty() && t.front() == '[';
@@ -32,7 +33,7 @@ bool IsHeaderLine(std::string_view line) {
 
 bool HeaderNameIs(std::string_view line, std::string_view section) {
     const std::string_view t = TrimView(line);
-    if (t.empty() || t.front() != '[') return false;
+    if (!IsHeaderLine(t)) return false;
     const std::string_view name = t.size() >= 2 ? t.substr(1, t.size() - 2) : std::string_view();
     return SameAsciiCase(name, section);
 }
@@ -91,8 +92,7 @@ int TMyIniFile::FindKey(std::string_view section, std::string_view key) const {
     for (std::size_t i = static_cast<std::size_t>(header) + 1; i < lines_.size(); ++i) {
         const std::string& line = lines_[i];
         if (LineKeyIs(line, key)) return static_cast<int>(i);
-        if (line.empty()) continue;
-        if (line.front() == '[') return -1;
+        if (IsHeaderLine(line)) return -1;
     }
     return -1;
 }
@@ -162,7 +162,7 @@ void TMyIniFile::WriteValueAt(int header, std::string_view key, std::string_view
             lines_[i] = std::move(line);
             return;
         }
-        if (!current.empty() && current.front() == '[') break;
+        if (IsHeaderLine(current)) break;
     }
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(i), std::move(line));
 }

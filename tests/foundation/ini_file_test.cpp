@@ -84,11 +84,33 @@ TEST(IniFile, SectionAndKeyCaseRules) {
     EXPECT_EQ(on->ReadString(" Spaced ", "a", "-"), "1");  // not trimmed inside the brackets
     EXPECT_EQ(on->ReadString("Spaced", "a", "-"), "-");
     EXPECT_EQ(on->FindSection("Indented"), 6);
-    // An indented header does not end the section for key searches.
-    EXPECT_EQ(on->ReadString(" Spaced ", "b", "-"), "2");
+    EXPECT_EQ(on->ReadString("Indented", "b", "-"), "2");
     EXPECT_EQ(on->ReadString("Las", "c", "-"), "3");  // the last character is not checked
     EXPECT_EQ(on->ReadString("General", "a", "-"), "-");
     EXPECT_EQ(on->FindKey("Missing", "a"), -1);
+}
+
+// A header written with blanks or tabs around it is a header for every
+// operation: it ends the section before it for reading and writing keys, for
+// erasing, and gets its blank line when the file is tidied.
+TEST(IniFile, IndentedHeaderEndsTheSectionEverywhere) {
+    for (const char* header : {"[B]", " [B]", "\t[B]", "   [B]  "}) {
+        SCOPED_TRACE(header);
+        TempDir dir;
+        const std::string f = dir.File("i.ini");
+        {
+            IniOn ini(f, Text({"[A]", "x=0", header, "k=1"}));
+            EXPECT_EQ(ini->ReadString("A", "k", "-"), "-");
+            EXPECT_EQ(ini->ReadString("B", "k", "-"), "1");
+            ini->WriteRaw("A", "k", "2");
+            EXPECT_EQ(ini->GetText(), Text({"[A]", "x=0", "k=2", header, "k=1"}));
+            EXPECT_EQ(ini->ReadString("B", "k", "-"), "1");
+            EXPECT_EQ(ini.Close(), Text({"[A]", "x=0", "k=2", "", header, "k=1"}));
+        }
+        IniOn again(f, ReadFileBytes(f));
+        again->EraseSection("b");
+        EXPECT_EQ(again->GetText(), Text({"[A]", "x=0", "k=2"}));
+    }
 }
 
 TEST(IniFile, WritingPlacesLinesWhereTheyBelong) {
