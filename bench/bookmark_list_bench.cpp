@@ -1,5 +1,6 @@
 // A crawl asks IsKnownUrl for every link it finds. Adding n bookmarks and
-// asking for each one must grow linearly with n.
+// asking for each one must grow linearly with n. The three list orders sort
+// up to 100000 bookmarks on a click of the user.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/sources/bookmark_list.h"
+#include "engine/sources/bookmark_orders.h"
 
 namespace {
 
@@ -90,5 +92,71 @@ void BM_ContainsHashOnly(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ContainsHashOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A checked list of n bookmarks in reader order: nested folders, a mix of
+// results (mostly "OK", some errors and warnings, some unchecked), and URLs
+// with and without "www.", most of which occur more than once.
+void FillCheckedList(int n) {
+    static const char* const kFolders[] = {"Bookmarks bar", "Other bookmarks", "Work", "news", "Reading"};
+    struct Result {
+        const char* code;
+        const char* text;
+    };
+    static const Result kResults[] = {{"", "OK"},
+                                      {"", "OK"},
+                                      {"", "OK"},
+                                      {"", "OK"},
+                                      {"", "OK"},
+                                      {"", ""},
+                                      {"404", "file not found"},
+                                      {"0", "timeout"},
+                                      {"", "redirected, OK"},
+                                      {"", "redirected, HTML-Redirection"},
+                                      {"500", "error"},
+                                      {"", "excluded"}};
+    ResetEngineState();
+    CreateBookmarkList();
+    unsigned state = 4711;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) & 0x7FFF;
+    };
+    for (int i = 0; i < n; ++i) {
+        TBookmark* b = NewBookmark();
+        const unsigned r = next();
+        b->Folder = std::string(kFolders[r % 5]) + "\t" + "Topic " + std::to_string(r % 300);
+        const Result& result = kResults[next() % 12];
+        b->StatusCode = result.code;
+        b->StatusText = result.text;
+        const int site = static_cast<int>(next() % (n / 2 + 1));
+        b->Name = "Page " + std::to_string(site) + " of the site";
+        b->SetUrl(std::string(r % 3 == 0 ? "https://www." : "https://") + "site" + std::to_string(site % 5000) +
+                  ".example/path/" + std::to_string(site) + ".html");
+    }
+}
+
+// One sort of the list of n bookmarks, from reader order each time.
+void SortList(benchmark::State& state, const TBookmarkOrder& order) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        FillCheckedList(n);
+        state.ResumeTiming();
+        BookmarkList()->Sort(order);
+        benchmark::DoNotOptimize(BookmarkList()->Item(0));
+    }
+    ResetEngineState();
+    state.SetComplexityN(n);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_SortByFolder(benchmark::State& state) { SortList(state, CompareBookmarksByFolder); }
+BENCHMARK(BM_SortByFolder)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_SortErrorsFirst(benchmark::State& state) { SortList(state, CompareBookmarksErrorsFirst); }
+BENCHMARK(BM_SortErrorsFirst)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_SortByUrl(benchmark::State& state) { SortList(state, CompareBookmarksByUrl); }
+BENCHMARK(BM_SortByUrl)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -57,6 +57,35 @@ void TBookmarkList::Sort(const TBookmarkCompare& compare) {
               });
 }
 
+int TBookmarkOrder::operator()(const TBookmark& a, const TBookmark& b) const {
+    return Descending ? Key(b).compare(Key(a)) : Key(a).compare(Key(b));
+}
+
+void TBookmarkList::Sort(const TBookmarkOrder& order) {
+    std::vector<std::string> keys;
+    keys.reserve(items_.size());
+    for (const auto& item : items_) keys.push_back(order.Key(*item));
+    // The sort moves small records, not texts; a record's index is the
+    // bookmark's place before the sort.
+    struct TKeyed {
+        std::string_view key;
+        std::size_t index;
+    };
+    std::vector<TKeyed> keyed;
+    keyed.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) keyed.push_back({keys[i], i});
+    // string_view compares its bytes as unsigned values, as the keys need.
+    if (order.Descending)
+        std::sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) { return b.key < a.key; });
+    else
+        std::sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) { return a.key < b.key; });
+    // Everything that can throw is done: the list is never left half moved.
+    std::vector<std::unique_ptr<TBookmark>> sorted;
+    sorted.reserve(items_.size());
+    for (const TKeyed& k : keyed) sorted.push_back(std::move(items_[k.index]));
+    items_.swap(sorted);
+}
+
 void TBookmarkList::RaiseLowestMarkedRow(int row) {
     if (row > lowestMarkedRow_) lowestMarkedRow_ = row;
 }

@@ -67,6 +67,18 @@ private:
 // negative, 0 or positive, like a list sort's compare function.
 using TBookmarkCompare = std::function<int(const TBookmark&, const TBookmark&)>;
 
+// An order given by a key per bookmark. Key returns a text in which ASCII
+// letters are already lower case, so two keys compare byte by byte (bytes as
+// unsigned values, on a common prefix the shorter text first). A list sort
+// builds each bookmark's key once, not once per comparison.
+struct TBookmarkOrder {
+    std::string (*Key)(const TBookmark&);
+    bool Descending;
+
+    // negative, 0 or positive, as the order ranks a before b or after it.
+    int operator()(const TBookmark& a, const TBookmark& b) const;
+};
+
 class TBookmarkList {
 public:
     TBookmarkList() = default;
@@ -88,6 +100,8 @@ public:
 
     // In-place sort, not stable.
     void Sort(const TBookmarkCompare& compare);
+    // The same by the order's keys, each built once.
+    void Sort(const TBookmarkOrder& order);
 
     // No marked bookmark shows on a grid row below this index (INT_MAX when
     // none was marked since the last reset). A hint where the search for the

@@ -21,6 +21,14 @@ std::string NormalisedForDuplicates(std::string_view url) {
     return IncludeTrailingSlash(RemoveUrlAnchor(LowerCaseUtf8(StripWww(url))));
 }
 
+// The sort keys: with ASCII letters in lower case, byte order is the order
+// of CompareTextAscii.
+std::string ErrorsFirstSortKey(const TBookmark& bookmark) { return AsciiLowerCase(ErrorsFirstKey(bookmark)); }
+
+std::string FolderSortKey(const TBookmark& bookmark) { return AsciiLowerCase(bookmark.Folder); }
+
+std::string UrlSortKey(const TBookmark& bookmark) { return AsciiLowerCase(StripWww(bookmark.Url())); }
+
 }  // namespace
 
 int CompareTextAscii(std::string_view a, std::string_view b) {
@@ -55,17 +63,9 @@ std::string ErrorsFirstKey(const TBookmark& bookmark) {
     return key;
 }
 
-int CompareBookmarksErrorsFirst(const TBookmark& a, const TBookmark& b) {
-    return CompareTextAscii(ErrorsFirstKey(b), ErrorsFirstKey(a));
-}
-
-int CompareBookmarksByFolder(const TBookmark& a, const TBookmark& b) {
-    return CompareTextAscii(a.Folder, b.Folder);
-}
-
-int CompareBookmarksByUrl(const TBookmark& a, const TBookmark& b) {
-    return CompareTextAscii(StripWww(a.Url()), StripWww(b.Url()));
-}
+constexpr TBookmarkOrder CompareBookmarksErrorsFirst{&ErrorsFirstSortKey, true};
+constexpr TBookmarkOrder CompareBookmarksByFolder{&FolderSortKey, false};
+constexpr TBookmarkOrder CompareBookmarksByUrl{&UrlSortKey, false};
 
 std::string StripWww(std::string_view url) {
     if (url.find("//") != std::string_view::npos) return StrReplaceAll(url, "//www.", "//", true);

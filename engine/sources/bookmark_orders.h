@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-class TBookmark;
+#include "engine/sources/bookmark_list.h"
 
 // ASCII letters without regard to case, other bytes by value; on a common
 // prefix the shorter text is smaller. Negative, 0 or positive.
@@ -19,12 +19,15 @@ bool HasWarningStatus(const TBookmark& bookmark);
 // The errors-first key: class digit, status code right-aligned with zeros to
 // 10 characters, status text ("~~~~~~~~~~" for "OK"), TAB, name, TAB, URL.
 std::string ErrorsFirstKey(const TBookmark& bookmark);
+// The three list orders, compared as CompareTextAscii compares; called with
+// two bookmarks they return negative, 0 or positive, and the list's sort
+// builds each bookmark's key only once.
 // Descending by that key: errors first, then warnings, the rest, "OK" last.
-int CompareBookmarksErrorsFirst(const TBookmark& a, const TBookmark& b);
+extern const TBookmarkOrder CompareBookmarksErrorsFirst;
 // Ascending by folder.
-int CompareBookmarksByFolder(const TBookmark& a, const TBookmark& b);
+extern const TBookmarkOrder CompareBookmarksByFolder;
 // Ascending by URL without its "www.".
-int CompareBookmarksByUrl(const TBookmark& a, const TBookmark& b);
+extern const TBookmarkOrder CompareBookmarksByUrl;
 
 // With "//" in the URL every "//www." becomes "//", else every "www." goes
 // (ASCII case ignored when finding them).

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "engine/engine_state.h"
 #include "foundation/crc32.h"
@@ -81,6 +84,38 @@ TEST_F(BookmarkListTest, KnownUrlIsTheSameAfterSorting) {
     EXPECT_EQ(BookmarkList()->Item(0)->Url(), "http://s.example/9");
     for (int i = 0; i < 50; ++i) EXPECT_TRUE(IsKnownUrl("http://s.example/" + std::to_string(i)));
     EXPECT_FALSE(IsKnownUrl("http://s.example/50"));
+}
+
+// Keys of a test order: the name, counted, and the call that fails, if any.
+int keysBuilt = 0;
+int failingKey = -1;
+std::string CountedNameKey(const TBookmark& bookmark) {
+    if (keysBuilt++ == failingKey) throw std::runtime_error("no key");
+    return bookmark.Name;
+}
+
+// Each bookmark's key is built once per sort, not twice per comparison.
+TEST_F(BookmarkListTest, SortByOrderBuildsEachKeyOnce) {
+    for (int i = 0; i < 1000; ++i) NewBookmark()->Name = std::to_string((i * 7919) % 1000 + 1000);
+    keysBuilt = 0;
+    failingKey = -1;
+    BookmarkList()->Sort(TBookmarkOrder{&CountedNameKey, true});
+    EXPECT_EQ(keysBuilt, 1000);
+    for (int i = 0; i < 1000; ++i) EXPECT_EQ(BookmarkList()->Item(i)->Name, std::to_string(1999 - i));
+    EXPECT_LT(TBookmarkOrder({&CountedNameKey, true})(*BookmarkList()->Item(0), *BookmarkList()->Item(1)), 0);
+}
+
+TEST_F(BookmarkListTest, SortByOrderLeavesTheListWholeWhenAKeyFails) {
+    std::vector<TBookmark*> before;
+    for (int i = 0; i < 100; ++i) {
+        before.push_back(NewBookmark());
+        before.back()->Name = std::to_string(100 - i);
+    }
+    keysBuilt = 0;
+    failingKey = 50;
+    EXPECT_THROW(BookmarkList()->Sort(TBookmarkOrder{&CountedNameKey, false}), std::runtime_error);
+    ASSERT_EQ(BookmarkList()->Count(), 100);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(BookmarkList()->Item(i), before[static_cast<std::size_t>(i)]);
 }
 
 TEST_F(BookmarkListTest, ContainsBookmarkUrlComparesWholeUrlsWithoutCase) {

@@ -2,13 +2,88 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/engine_state.h"
 #include "engine/sources/bookmark_list.h"
+#include "foundation/string_routines.h"
 
 namespace {
+
+// The three orders as plain comparisons that rebuild both keys on every call:
+// slow, but the plainest form of the rules, and the reference the list's
+// sort must agree with. (Calls are qualified where the engine's functions of
+// the same names would be found too.)
+namespace reference {
+
+unsigned char FoldAscii(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + 32) : u;
+}
+
+int CompareTextAscii(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = FoldAscii(a[i]);
+        const unsigned char y = FoldAscii(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+bool EndsWith(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+bool HasWarningStatus(const TBookmark& bookmark) {
+    const std::string& text = bookmark.StatusText;
+    return !text.empty() && text != "OK" && text != "excluded" && !EndsWith(text, ", OK");
+}
+
+std::string ErrorsFirstKey(const TBookmark& bookmark) {
+    std::string key;
+    if (!bookmark.StatusCode.empty())
+        key = "9";
+    else if (reference::HasWarningStatus(bookmark))
+        key = "8";
+    else if (bookmark.StatusText == "OK")
+        key = "0";
+    else
+        key = "1";
+    const std::string padded = "0000000000" + bookmark.StatusCode;
+    key += padded.substr(padded.size() - 10);
+    key += bookmark.StatusText == "OK" ? std::string("~~~~~~~~~~") : bookmark.StatusText;
+    key += '\t';
+    key += bookmark.Name;
+    key += '\t';
+    key += bookmark.Url();
+    return key;
+}
+
+std::string StripWww(std::string_view url) {
+    if (url.find("//") != std::string_view::npos) return StrReplaceAll(url, "//www.", "//", true);
+    return StrReplaceAll(url, "www.", "", true);
+}
+
+int CompareBookmarksErrorsFirst(const TBookmark& a, const TBookmark& b) {
+    return CompareTextAscii(reference::ErrorsFirstKey(b), reference::ErrorsFirstKey(a));
+}
+
+int CompareBookmarksByFolder(const TBookmark& a, const TBookmark& b) { return CompareTextAscii(a.Folder, b.Folder); }
+
+int CompareBookmarksByUrl(const TBookmark& a, const TBookmark& b) {
+    return CompareTextAscii(StripWww(a.Url()), StripWww(b.Url()));
+}
+
+}  // namespace reference
+
+int Sign(int v) { return (v > 0) - (v < 0); }
 
 struct Row {
     const char* code;
@@ -110,6 +185,84 @@ TEST_F(BookmarkOrdersTest, FolderAndUrlOrders) {
     Add({"", "", "b"}, "http://b.example/");
     BookmarkList()->Sort(CompareBookmarksByUrl);
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "www-c"}));
+}
+
+// 2000 bookmarks from small pools of values, so that every order meets many
+// equal keys, keys that differ only in letter case, "www." in any case and
+// bytes above 127; in shuffled order.
+TEST_F(BookmarkOrdersTest, SortsAgreeWithThePlainComparisonsOnAShuffledTable) {
+    const char* const codes[] = {"", "", "", "404", "500", "0", "12345678901"};
+    const char* const texts[] = {"",        "OK", "OK",      "excluded", "redirected, OK",
+                                 "timeout", "ok", "Timeout", "error",    "redirected, HTML-Redirection"};
+    const char* const names[] = {"a", "A", "b", "B\xC3\xA9", "_x", "z", "", "a\tb", "~"};
+    const char* const urls[] = {"http://www.a.example/",
+                                "http://WWW.a.example/",
+                                "http://a.example/",
+                                "www.b.example",
+                                "B.example",
+                                "http://a.example/x#y",
+                                "ftp://www.c/www.d",
+                                "",
+                                "http://\xC3\xA4.example/",
+                                "HTTP://Z.example/",
+                                "wWw.www.e.example",
+                                "http://a.example//www.x"};
+    const char* const folders[] = {"", "Bar", "bar", "Bar\tA", "bar\ta", "\xC3\x84", "_", "Bar\tB", "zz"};
+    std::mt19937 rng(51004);
+    auto pick = [&rng](const auto& pool) {
+        return pool[std::uniform_int_distribution<std::size_t>(0, std::size(pool) - 1)(rng)];
+    };
+    for (int i = 0; i < 2000; ++i) {
+        TBookmark* b = Add({pick(codes), pick(texts), pick(names)}, pick(urls), pick(folders));
+        // Half the rows get a distinct name, so that ties and unique keys mix.
+        if (i % 2 == 0) b->Name += std::to_string(i % 300);
+    }
+
+    struct Order {
+        const char* name;
+        const TBookmarkOrder& order;
+        int (*compare)(const TBookmark&, const TBookmark&);
+    };
+    const Order orders[] = {
+        {"errors first", CompareBookmarksErrorsFirst, reference::CompareBookmarksErrorsFirst},
+        {"folder", CompareBookmarksByFolder, reference::CompareBookmarksByFolder},
+        {"url", CompareBookmarksByUrl, reference::CompareBookmarksByUrl},
+    };
+    TBookmarkList* list = BookmarkList();
+    for (const Order& o : orders) {
+        std::vector<TBookmark*> before;
+        for (int i = 0; i < list->Count(); ++i) before.push_back(list->Item(i));
+        std::shuffle(before.begin(), before.end(), rng);
+        // The list takes the shuffled order through a sort by a shuffled rank.
+        std::map<const TBookmark*, int> rank;
+        for (std::size_t i = 0; i < before.size(); ++i) rank[before[i]] = static_cast<int>(i);
+        list->Sort([&rank](const TBookmark& x, const TBookmark& y) { return rank[&x] - rank[&y]; });
+        ASSERT_EQ(list->Item(0), before[0]);
+
+        std::vector<TBookmark*> expected = before;
+        std::sort(expected.begin(), expected.end(),
+                  [&o](const TBookmark* x, const TBookmark* y) { return o.compare(*x, *y) < 0; });
+        list->Sort(o.order);
+        ASSERT_EQ(list->Count(), 2000);
+        std::set<TBookmark*> seen;
+        int ties = 0;
+        for (int i = 0; i < list->Count(); ++i) {
+            TBookmark* got = list->Item(i);
+            seen.insert(got);
+            // Equal keys may come in any order; each place holds an equal one.
+            EXPECT_EQ(o.compare(*got, *expected[i]), 0) << o.name << " at " << i;
+            if (i > 0 && o.compare(*list->Item(i - 1), *got) == 0) ++ties;
+        }
+        EXPECT_EQ(seen.size(), 2000u) << o.name;
+        EXPECT_GT(ties, 100) << o.name;
+    }
+
+    // The orders called with two bookmarks give the sign of the plain comparisons.
+    for (int i = 0; i < 3000; ++i) {
+        const TBookmark& x = *list->Item(static_cast<int>(rng() % 2000));
+        const TBookmark& y = *list->Item(static_cast<int>(rng() % 2000));
+        for (const Order& o : orders) EXPECT_EQ(Sign(o.order(x, y)), Sign(o.compare(x, y))) << o.name;
+    }
 }
 
 TEST_F(BookmarkOrdersTest, CompareTextAscii) {
