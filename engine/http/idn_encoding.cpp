@@ -18,6 +18,13 @@ constexpr std::uint32_t kDamp = 700;
 constexpr std::uint32_t kInitialBias = 72;
 constexpr std::uint32_t kInitialN = 128;
 
+// DNS allows no longer label. The encoding scans the label once per distinct
+// character, so without this bound a host built for it costs quadratic time.
+constexpr std::size_t kMaxLabelUnits = 63;
+// Within that bound no delta reaches 2^32: between two digits written it grows
+// by less than (65536 + length) * (length + 1).
+static_assert((0x10000 + kMaxLabelUnits) * (kMaxLabelUnits + 1) < std::numeric_limits<std::uint32_t>::max());
+
 char16_t EncodeDigit(std::uint32_t d) {
     return static_cast<char16_t>(d < 26 ? u'a' + d : u'0' + (d - 26));
 }
@@ -69,7 +76,7 @@ bool HasNonAscii(std::string_view s) {
 
 std::u16string PunycodeEncodeLabel(std::u16string_view label) {
     const std::u16string unchanged(label);
-    if (label.empty() || StartsWithAce(label)) return unchanged;
+    if (label.empty() || label.size() > kMaxLabelUnits || StartsWithAce(label)) return unchanged;
     bool hasNonBasic = false;
     for (const char16_t c : label) {
         if (c >= 128) {
@@ -90,12 +97,9 @@ std::u16string PunycodeEncodeLabel(std::u16string_view label) {
     }
     if (basicCount > 0) out += u'-';
 
-    // Deltas are counted in 64 bits; a label long enough to overflow the
-    // algorithm's 32-bit range is left as it is.
-    constexpr std::uint64_t kMaxDelta = std::numeric_limits<std::uint32_t>::max();
     const auto length = static_cast<std::uint32_t>(label.size());
     std::uint32_t n = kInitialN;
-    std::uint64_t delta = 0;
+    std::uint32_t delta = 0;
     std::uint32_t bias = kInitialBias;
     std::uint32_t handled = basicCount;
     while (handled < length) {
@@ -103,14 +107,13 @@ std::u16string PunycodeEncodeLabel(std::u16string_view label) {
         for (const char16_t c : label) {
             if (c >= n && c < m) m = c;
         }
-        delta += static_cast<std::uint64_t>(m - n) * (handled + 1);
-        if (delta > kMaxDelta) return unchanged;
+        delta += (m - n) * (handled + 1);
         n = m;
         for (const char16_t c : label) {
             if (c < n) {
-                if (++delta > kMaxDelta) return unchanged;
+                ++delta;
             } else if (c == n) {
-                auto q = static_cast<std::uint32_t>(delta);
+                std::uint32_t q = delta;
                 for (std::uint32_t k = kBase;; k += kBase) {
                     const std::uint32_t t = k <= bias ? kTMin : (k >= bias + kTMax ? kTMax : k - bias);
                     if (q < t) break;
@@ -118,7 +121,7 @@ std::u16string PunycodeEncodeLabel(std::u16string_view label) {
                     q = (q - t) / (kBase - t);
                 }
                 out += EncodeDigit(q);
-                bias = Adapt(static_cast<std::uint32_t>(delta), handled + 1, handled == basicCount);
+                bias = Adapt(delta, handled + 1, handled == basicCount);
                 delta = 0;
                 ++handled;
             }
@@ -137,10 +140,13 @@ std::string IdnEncodeHost(std::string_view host) {
         const std::size_t dot = host.find('.', start);
         const std::string_view label =
             host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-        if (HasNonAscii(label)) {
+        // An ASCII label never changes, nor does one with more than 4 bytes
+        // per unit DNS allows: no UTF-8 sequence is longer than 4 bytes, so
+        // it has too many units, and it is not converted for nothing.
+        if (HasNonAscii(label) && label.size() <= 4 * kMaxLabelUnits) {
             result += Utf16ToUtf8(PunycodeEncodeLabel(Utf8ToUtf16(label)));
         } else {
-            result += label;  // an ASCII label never changes
+            result += label;
         }
         if (dot == std::string_view::npos) break;
         result += '.';

@@ -8,9 +8,10 @@
 #include <string_view>
 
 // One label (UTF-16 code units taken as the code points of the algorithm).
-// Unchanged: an empty label, a label starting with "xn--" (any case), a label
-// without a character at or above 128, and a label holding an ASCII character
-// other than letters, digits and "-".
+// Unchanged: an empty label, a label longer than 63 code units (more than DNS
+// allows), a label starting with "xn--" (any case), a label without a
+// character at or above 128, and a label holding an ASCII character other
+// than letters, digits and "-".
 std::u16string PunycodeEncodeLabel(std::u16string_view label);
 
 // The host cut at every ".", each UTF-8 label encoded; empty labels stay.

@@ -43,6 +43,36 @@ TEST(IdnEncodingTest, LabelAsUtf16) {
     EXPECT_EQ(PunycodeEncodeLabel(u"Xn--\u00fc"), u"Xn--\u00fc");
 }
 
+// DNS allows no label longer than 63 units; a longer one stays as it is.
+TEST(IdnEncodingTest, LabelsLongerThan63UnitsStayAsTheyAre) {
+    struct Case {
+        std::u16string label;
+        std::u16string expected;
+    };
+    const std::u16string a62(62, u'a');
+    const std::u16string emoji = u"\U0001F600";  // two UTF-16 units
+    std::u16string emoji31;
+    for (int i = 0; i < 31; ++i) emoji31 += emoji;
+    const Case cases[] = {
+        {std::u16string(63, u'\u00fc'), u"xn--td" + std::u16string(63, u'a')},
+        {std::u16string(64, u'\u00fc'), std::u16string(64, u'\u00fc')},
+        {a62 + u'\u00fc', u"xn--" + a62 + u"-8og"},
+        {a62 + u"a\u00fc", a62 + u"a\u00fc"},
+        // A character outside the basic plane counts as its two units.
+        {u"a" + emoji31 + emoji, u"a" + emoji31 + emoji},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PunycodeEncodeLabel(c.label), c.expected) << c.label.size() << " units";
+    }
+    const std::u16string units63 = u"a" + emoji31;
+    ASSERT_EQ(units63.size(), 63u);
+    EXPECT_EQ(PunycodeEncodeLabel(units63).substr(0, 6), u"xn--a-");
+    // In a host only the long label stays; the others are encoded.
+    std::string u64;
+    for (int i = 0; i < 64; ++i) u64 += "ü";
+    EXPECT_EQ(IdnEncodeHost("bücher." + u64 + ".de"), "xn--bcher-kva." + u64 + ".de");
+}
+
 TEST(IdnEncodingTest, UrlTable) {
     struct Case {
         const char* url;
