@@ -17,6 +17,13 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
+// StripWww's rule; without ignoreCase for a text whose ASCII letters are
+// already lower case.
+std::string StripWwwFinding(std::string_view url, bool ignoreCase) {
+    if (url.find("//") != std::string_view::npos) return StrReplaceAll(url, "//www.", "//", ignoreCase);
+    return StrReplaceAll(url, "www.", "", ignoreCase);
+}
+
 std::string NormalisedForDuplicates(std::string_view url) {
     return IncludeTrailingSlash(RemoveUrlAnchor(LowerCaseUtf8(StripWww(url))));
 }
@@ -27,7 +34,8 @@ std::string ErrorsFirstSortKey(const TBookmark& bookmark) { return AsciiLowerCas
 
 std::string FolderSortKey(const TBookmark& bookmark) { return AsciiLowerCase(bookmark.Folder); }
 
-std::string UrlSortKey(const TBookmark& bookmark) { return AsciiLowerCase(StripWww(bookmark.Url())); }
+// Lower case first spares the search its own lower-case copy.
+std::string UrlSortKey(const TBookmark& bookmark) { return StripWwwFinding(AsciiLowerCase(bookmark.Url()), false); }
 
 }  // namespace
 
@@ -67,10 +75,7 @@ constexpr TBookmarkOrder CompareBookmarksErrorsFirst{&ErrorsFirstSortKey, true};
 constexpr TBookmarkOrder CompareBookmarksByFolder{&FolderSortKey, false};
 constexpr TBookmarkOrder CompareBookmarksByUrl{&UrlSortKey, false};
 
-std::string StripWww(std::string_view url) {
-    if (url.find("//") != std::string_view::npos) return StrReplaceAll(url, "//www.", "//", true);
-    return StrReplaceAll(url, "www.", "", true);
-}
+std::string StripWww(std::string_view url) { return StripWwwFinding(url, true); }
 
 bool SameNormalisedUrl(std::string_view a, std::string_view b) {
     return NormalisedForDuplicates(a) == NormalisedForDuplicates(b);
