@@ -135,15 +135,22 @@ void FillCheckedList(int n) {
     }
 }
 
-// One sort of the list of n bookmarks, from reader order each time.
+// One sort of the list of n bookmarks, each time from reader order, as after
+// a load. The list is built once; between the runs a sort by the creation
+// index kept in Depth restores reader order without allocating anything, so
+// every run finds the heap as the one before left it.
 void SortList(benchmark::State& state, const TBookmarkOrder& order) {
     const int n = static_cast<int>(state.range(0));
+    FillCheckedList(n);
+    TBookmarkList* list = BookmarkList();
+    for (int i = 0; i < n; ++i) list->Item(i)->Depth = i;
+    const TBookmarkCompare readerOrder = [](const TBookmark& a, const TBookmark& b) { return a.Depth - b.Depth; };
     for (auto _ : state) {
         state.PauseTiming();
-        FillCheckedList(n);
+        list->Sort(readerOrder);
         state.ResumeTiming();
-        BookmarkList()->Sort(order);
-        benchmark::DoNotOptimize(BookmarkList()->Item(0));
+        list->Sort(order);
+        benchmark::DoNotOptimize(list->Item(0));
     }
     ResetEngineState();
     state.SetComplexityN(n);
