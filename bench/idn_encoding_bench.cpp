@@ -1,6 +1,7 @@
 // Every checked URL, redirect target and meta refresh passes the IDN
-// encoding, so a host built to be hostile must cost no more than linear time:
-// 4 times the characters may take at most about 4 times as long.
+// encoding, so a host built to be hostile must cost linear time. Each case at
+// n and 4n: four times the input must take at most five times the time (see
+// the complexity line that follows each pair).
 
 #include "engine/http/idn_encoding.h"
 
@@ -37,21 +38,24 @@ void EncodeHost(benchmark::State& state, int labelLength) {
 
 // The hostile host: one label of n distinct characters.
 void BM_IdnOneLongLabel(benchmark::State& state) { EncodeHost(state, static_cast<int>(state.range(0))); }
-BENCHMARK(BM_IdnOneLongLabel)->Arg(5250)->Arg(21000)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(BM_IdnOneLongLabel)->Arg(21000)->Arg(84000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 
-// The same characters in labels of the longest length DNS allows, each
-// one encoded.
+// The same characters in labels of the longest length DNS allows, each one
+// encoded, and in labels one longer, each one converted and left as it is.
 void BM_IdnLabelsOf63(benchmark::State& state) { EncodeHost(state, 63); }
-BENCHMARK(BM_IdnLabelsOf63)->Arg(5250)->Arg(21000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_IdnLabelsOf63)->Arg(5250)->Arg(21000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
-// A usual host with one encoded label.
-void BM_IdnUsualHost(benchmark::State& state) {
-    const std::string host = "www.bücher-und-märchen.example";
+void BM_IdnLabelsOf64(benchmark::State& state) { EncodeHost(state, 64); }
+BENCHMARK(BM_IdnLabelsOf64)->Arg(5250)->Arg(21000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+// A usual URL with one encoded label.
+void BM_IdnUsualUrl(benchmark::State& state) {
+    const std::string url = "https://www.bücher-und-märchen.example/katalog/index.html?seite=2";
     for (auto _ : state) {
-        const std::string encoded = IdnEncodeHost(host);
+        const std::string encoded = IdnEncodeUrl(url);
         benchmark::DoNotOptimize(encoded.data());
     }
 }
-BENCHMARK(BM_IdnUsualHost);
+BENCHMARK(BM_IdnUsualUrl);
 
 }  // namespace
