@@ -11,7 +11,7 @@ packages=(
   libbrotli-dev libpcre2-dev libunwind-dev libdw-dev
   libx11-dev libxtst-dev xvfb xauth
   chromium fonts-dejavu-core fonts-liberation
-  libgumbo-dev
+  libgumbo-dev libxml2-dev python3.11-doc
   clang-format ca-certificates
 )
 
