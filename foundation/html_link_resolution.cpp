@@ -83,58 +83,112 @@ std::string PickWidestSrcsetCandidate(std::string_view srcset) {
 void TMyHtmlParserCore::ExtractLinks(std::string_view pageUrlIn) {
     const std::string pageUrl =
         IsLocalFileUrl(pageUrlIn) ? MakeFileUrl(pageUrlIn) : std::string(pageUrlIn);
-    for (auto& ptr : Elements) {
-        TMyHtmlElem& e = *ptr;
-        if (e.LinkDone) continue;
-        std::string_view attr;
-        switch (e.TagCode) {
-        case tcA: case tcArea: case tcLink: case tcBase: attr = "HREF"; break;
-        case tcFrame: case tcIframe: case tcScript: attr = "SRC"; break;
-        case tcForm: attr = "ACTION"; break;
-        default: continue;
-        }
-        int nameStart = 0, attrEnd = 0, valueStart = 0, valueEnd = 0;
-        std::string value =
-            FindTagAttributeValue(e.TagText, attr, nameStart, attrEnd, valueStart, valueEnd);
-        if (e.TagCode == tcForm && nameStart > 0 && value.empty()) value = pageUrl;
-        value = UnescapeJsonLink(NormalizeNumericEntities(value));
-        e.RawLink = value;
+    for (std::size_t k = 0; k < Elements.size(); ++k) ExtractLink(k, pageUrl);
+}
 
-        std::string w = CleanLinkValue(value);
-        if (w.empty()) continue;
-        if (w == "#" || (w[0] == '#' && IsPageAnchor(w))) continue;
-
-        if (AsciiLowerCase(StrLeft(w, 11)) != "javascript:") {
-            ReduceToEmbeddedUrl(w, "http://");
-            ReduceToEmbeddedUrl(w, "https://");
-        }
-        if (AsciiLowerCase(w).find("javascript:") == npos)
-            w = ResolveLinkUrl(BaseHref, pageUrl, w);
-
-        const std::string anchor = GetUrlAnchor(w);
-        w = RemoveUrlAnchor(w);
-        e.Link = w;
-        WriteValueBack(e, valueStart, valueEnd, w + anchor);
-        // Form actions are resolved again on every call.
-        if (e.TagCode != tcForm) e.LinkDone = true;
+void TMyHtmlParserCore::ExtractLink(std::size_t index, std::string_view pageUrl) {
+    using List = TMyHtmlElementList;
+    List::TRecord& r = Elements.Record(index);
+    TMyHtmlElem* const obj = Elements.ObjectOf(r);
+    const std::uint8_t code = obj != nullptr ? obj->TagCode : r.TagCode;
+    if (obj != nullptr ? obj->LinkDone : (r.Bits & List::kLinkDone) != 0) return;
+    std::string_view attr;
+    switch (code) {
+        case tcA:
+        case tcArea:
+        case tcLink:
+        case tcBase:
+            attr = "HREF";
+            break;
+        case tcFrame:
+        case tcIframe:
+        case tcScript:
+            attr = "SRC";
+            break;
+        case tcForm:
+            attr = "ACTION";
+            break;
+        default:
+            return;
     }
+    const std::string_view text = obj != nullptr ? std::string_view(obj->TagText) : Elements.RecordText(r);
+    int nameStart = 0, attrEnd = 0, valueStart = 0, valueEnd = 0;
+    std::string value = FindTagAttributeValue(text, attr, nameStart, attrEnd, valueStart, valueEnd);
+    if (code == tcForm && nameStart > 0 && value.empty()) value = pageUrl;
+    value = UnescapeJsonLink(NormalizeNumericEntities(value));
+    // The value as it stands in the tag when it is that, else a copy.
+    const std::string_view written =
+        valueStart > 0 && valueEnd >= valueStart
+            ? text.substr(static_cast<std::size_t>(valueStart - 1), static_cast<std::size_t>(valueEnd - valueStart + 1))
+            : std::string_view();
+    if (obj != nullptr) {
+        obj->RawLink = value;
+    } else if (!value.empty() || (r.Bits & List::kHasLink) != 0) {
+        List::TLink& slot = Elements.LinkSlot(index);
+        slot.RawLink = value == written ? written : Elements.arena_.Add({value});
+        r.Bits = static_cast<std::uint8_t>(r.Bits | List::kHasLink);
+    }
+
+    std::string w = CleanLinkValue(value);
+    if (w.empty()) return;
+    if (w == "#" || (w[0] == '#' && IsPageAnchor(w))) return;
+
+    if (AsciiLowerCase(StrLeft(w, 11)) != "javascript:") {
+        ReduceToEmbeddedUrl(w, "http://");
+        ReduceToEmbeddedUrl(w, "https://");
+    }
+    if (AsciiLowerCase(w).find("javascript:") == npos) w = ResolveLinkUrl(BaseHref, pageUrl, w);
+
+    const std::string anchor = GetUrlAnchor(w);
+    w = RemoveUrlAnchor(w);
+    if (obj != nullptr) {
+        obj->Link = w;
+        WriteValueBack(*obj, valueStart, valueEnd, w + anchor);
+        // Form actions are resolved again on every call.
+        if (code != tcForm) obj->LinkDone = true;
+        return;
+    }
+
+    // The record's text gets the address written over the value (the same
+    // rule as WriteValueBack); Link is then a view into that text.
+    List::TLink& slot = Elements.LinkSlot(index);
+    r.Bits = static_cast<std::uint8_t>(r.Bits | List::kHasLink);
+    const bool canWrite =
+        valueStart > 0 && valueEnd >= valueStart - 1 && static_cast<std::size_t>(valueEnd) <= text.size();
+    if (!canWrite) {
+        slot.Link = Elements.arena_.Add({w});
+    } else {
+        const std::size_t from = static_cast<std::size_t>(valueStart - 1);
+        const std::size_t to = static_cast<std::size_t>(valueEnd);
+        const std::string_view old = text.substr(from, to - from);
+        if (old.size() == w.size() + anchor.size() && old.substr(0, w.size()) == w && old.substr(w.size()) == anchor) {
+            slot.Link = old.substr(0, w.size());
+        } else {
+            Elements.SetRecordText(r, {text.substr(0, from), w, anchor, text.substr(to)});
+            slot.Link = Elements.texts_[r.Start].substr(from, w.size());
+        }
+    }
+    if (code != tcForm) r.Bits = static_cast<std::uint8_t>(r.Bits | List::kLinkDone);
 }
 
 bool TMyHtmlParserCore::IsPageAnchor(std::string_view name) {
     if (!name.empty() && name[0] == '#') name.remove_prefix(1);
-    if (!AnchorNamesReady) {
-        AnchorNames.clear();
-        anchorKeys_.clear();
-        for (auto& ptr : Elements) {
-            if (ptr->TagCode != tcA) continue;
-            std::string n = GetTagAttribute(ptr->TagText, "name");
-            if (n.empty()) n = GetTagAttribute(ptr->TagText, "id");
-            if (n.empty()) continue;
-            if (anchorKeys_.insert(LowerCaseUtf8(n)).second) AnchorNames.push_back(n);
-        }
-        AnchorNamesReady = true;
-    }
+    if (!AnchorNamesReady) CollectAnchorNames();
     return anchorKeys_.count(LowerCaseUtf8(name)) != 0;
+}
+
+void TMyHtmlParserCore::CollectAnchorNames() {
+    AnchorNames.clear();
+    anchorKeys_.clear();
+    for (std::size_t k = 0; k < Elements.size(); ++k) {
+        if (Elements.CodeAt(k) != tcA) continue;
+        const std::string_view text = Elements.TextAt(k);
+        std::string n = GetTagAttribute(text, "name");
+        if (n.empty()) n = GetTagAttribute(text, "id");
+        if (n.empty()) continue;
+        if (anchorKeys_.insert(LowerCaseUtf8(n)).second) AnchorNames.push_back(n);
+    }
+    AnchorNamesReady = true;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,14 @@
 #include "foundation/html_parser_core.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <climits>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/html_entities.h"
 #include "foundation/markup_cleaning.h"
@@ -100,27 +107,36 @@ const TagEntry* LookUpTag(std::string_view lowerName) {
 // ---------------------------------------------------------------------------
 // Forward searches that stay linear over a whole parse.
 
-// Finds a needle at or after a position. The answer of the last search is
-// kept: a later search that starts at or after the last start and not past
-// the last hit has the same answer (also when it was "none"), so searches
-// from increasing positions scan every byte at most once.
+// Finds a needle at or after a position, optionally without regard to
+// ASCII case. The answer of the last search is kept: a later search that
+// starts at or after the last start and not past the last hit has the same
+// answer (also when it was "none"), so searches from increasing positions
+// scan every byte at most once.
 class ForwardFinder {
 public:
-    ForwardFinder(std::string_view text, std::string_view needle)
-        : text_(text), needle_(needle) {}
+    ForwardFinder(std::string_view text, std::string_view needle, bool ignoreCase = false)
+        : text_(text), needle_(needle), ignoreCase_(ignoreCase) {}
 
     std::size_t Find(std::size_t from) {
         if (valid_ && from >= lastFrom_ && (lastHit_ == npos || from <= lastHit_))
             return lastHit_;
         valid_ = true;
         lastFrom_ = from;
-        lastHit_ = from >= text_.size() ? npos : text_.find(needle_, from);
+        if (from >= text_.size()) {
+            lastHit_ = npos;
+        } else if (ignoreCase_) {
+            const int at = PosText(needle_, text_.substr(from));
+            lastHit_ = at > 0 ? from + static_cast<std::size_t>(at - 1) : npos;
+        } else {
+            lastHit_ = text_.find(needle_, from);
+        }
         return lastHit_;
     }
 
 private:
     std::string_view text_;
     std::string_view needle_;
+    bool ignoreCase_;
     bool valid_ = false;
     std::size_t lastFrom_ = 0;
     std::size_t lastHit_ = npos;
@@ -163,14 +179,40 @@ private:
     std::vector<std::uint32_t> blocks_;
 };
 
+// The first ">", double quote or single quote at or after i; n when none.
+std::size_t FindTagStop(std::string_view s, std::size_t i) {
+    const std::size_t n = s.size();
+    const char* p = s.data();
+#if defined(__SSE2__)
+    const __m128i gt = _mm_set1_epi8('>');
+    const __m128i dq = _mm_set1_epi8('"');
+    const __m128i sq = _mm_set1_epi8('\'');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, dq)), _mm_cmpeq_epi8(v, sq));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (i < n && p[i] != '>' && p[i] != '"' && p[i] != '\'') ++i;
+    return i;
+}
+
 // The first of several single bytes or the letters "url" (any case) at or
-// after a position, each through its own ForwardFinder in the lower-cased
-// text; used to cut style text behind its CSS references.
+// after a position, each through its own ForwardFinder; used to cut style
+// text behind its CSS references.
 struct CssRefFinders {
-    explicit CssRefFinders(std::string_view lower)
-        : dq(lower, "\""), sq(lower, "'"), open(lower, "("), close(lower, ")"),
-          url(lower, "url"), tab(lower, "\t"), lf(lower, "\n"), cr(lower, "\r"),
-          semi(lower, ";") {}
+    explicit CssRefFinders(std::string_view html)
+        : dq(html, "\""),
+          sq(html, "'"),
+          open(html, "("),
+          close(html, ")"),
+          url(html, "url", true),
+          tab(html, "\t"),
+          lf(html, "\n"),
+          cr(html, "\r"),
+          semi(html, ";") {}
     ForwardFinder dq, sq, open, close, url, tab, lf, cr, semi;
 };
 
@@ -317,6 +359,173 @@ const std::string& TMyHtmlElem::GetHelpId() {
 }
 
 // ---------------------------------------------------------------------------
+// TMyTextArena
+
+namespace {
+
+constexpr std::size_t kArenaBlock = 64 * 1024;
+
+}  // namespace
+
+std::string_view TMyTextArena::Add(std::initializer_list<std::string_view> parts) {
+    std::size_t n = 0;
+    for (std::string_view part : parts) n += part.size();
+    if (n == 0) return {};
+    char* out = nullptr;
+    if (n <= left_) {
+        out = free_;
+        free_ += n;
+        left_ -= n;
+    } else if (n >= kArenaBlock / 4) {
+        // A long text gets a block of its own; the current block stays open.
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(n));
+        out = blocks_.back().get();
+    } else {
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(kArenaBlock));
+        out = blocks_.back().get();
+        free_ = out + n;
+        left_ = kArenaBlock - n;
+    }
+    char* p = out;
+    for (std::string_view part : parts) {
+        if (!part.empty()) std::memcpy(p, part.data(), part.size());
+        p += part.size();
+    }
+    return {out, n};
+}
+
+void TMyTextArena::Clear() {
+    blocks_.clear();
+    free_ = nullptr;
+    left_ = 0;
+}
+
+// ---------------------------------------------------------------------------
+// TMyHtmlElementList
+
+void TMyHtmlElementList::Reset(std::string_view html) {
+    Clear();
+    html_ = html;
+    // About four record blocks for a page, whatever its size: a small page
+    // does not pay for a large block, and a large one wastes at most a
+    // quarter of its records' room.
+    const std::size_t perBlock = std::bit_ceil(std::max<std::size_t>(html.size() / 64, 1));
+    blockShift_ = std::clamp<std::size_t>(static_cast<std::size_t>(std::countr_zero(perBlock)), 6, 16);
+}
+
+void TMyHtmlElementList::Add(std::size_t start, std::size_t length, std::uint8_t code, std::uint8_t baseCode,
+                             std::uint8_t bits, std::int32_t level) {
+    if (start + length > UINT32_MAX) {
+        // Beyond the reach of a record's offsets: the text is kept whole.
+        AddOwnText({html_.substr(start, length)}, code, level);
+        std::uint8_t& b = Record(count_ - 1).Bits;
+        b = static_cast<std::uint8_t>(b | bits);
+        Record(count_ - 1).BaseCode = baseCode;
+        return;
+    }
+    if ((count_ >> blockShift_) == recordBlocks_.size())
+        recordBlocks_.push_back(std::make_unique<TRecord[]>(std::size_t{1} << blockShift_));
+    TRecord& r = Record(count_++);
+    r.Start = static_cast<std::uint32_t>(start);
+    r.Length = static_cast<std::uint32_t>(length);
+    r.Level = level;
+    r.TagCode = code;
+    r.BaseCode = baseCode;
+    r.Bits = bits;
+}
+
+void TMyHtmlElementList::AddOwnText(std::initializer_list<std::string_view> parts, std::uint8_t code,
+                                    std::int32_t level) {
+    if ((count_ >> blockShift_) == recordBlocks_.size())
+        recordBlocks_.push_back(std::make_unique<TRecord[]>(std::size_t{1} << blockShift_));
+    TRecord& r = Record(count_++);
+    r.Level = level;
+    r.TagCode = code;
+    r.BaseCode = code;
+    r.Bits = 0;
+    SetRecordText(r, parts);
+}
+
+void TMyHtmlElementList::SetRecordText(TRecord& r, std::initializer_list<std::string_view> parts) {
+    r.Start = static_cast<std::uint32_t>(texts_.size());
+    r.Length = 0;
+    r.Bits = static_cast<std::uint8_t>(r.Bits | kOwnText);
+    texts_.push_back(arena_.Add(parts));
+}
+
+const TMyHtmlElementList::TLink* TMyHtmlElementList::FindLink(std::size_t index) const {
+    const auto it = std::lower_bound(links_.begin(), links_.end(), index,
+                                     [](const TLink& l, std::size_t i) { return l.Element < i; });
+    return it != links_.end() && it->Element == index ? &*it : nullptr;
+}
+
+TMyHtmlElementList::TLink& TMyHtmlElementList::LinkSlot(std::size_t index) {
+    // Extraction walks the elements in order, so a new slot nearly always
+    // goes to the end.
+    if (links_.empty() || links_.back().Element < index) {
+        links_.push_back(TLink{static_cast<std::uint32_t>(index), {}, {}});
+        return links_.back();
+    }
+    const auto it = std::lower_bound(links_.begin(), links_.end(), index,
+                                     [](const TLink& l, std::size_t i) { return l.Element < i; });
+    if (it != links_.end() && it->Element == index) return *it;
+    return *links_.insert(it, TLink{static_cast<std::uint32_t>(index), {}, {}});
+}
+
+TMyHtmlElem* TMyHtmlElementList::MakeObject(std::size_t index) const {
+    TRecord& r = Record(index);
+    if (TMyHtmlElem* o = ObjectOf(r)) return o;
+    if (objectCount_ % kObjectBlockSize == 0)
+        objectBlocks_.push_back(std::make_unique<TMyHtmlElem[]>(kObjectBlockSize));
+    TMyHtmlElem& o = objectBlocks_.back()[objectCount_ % kObjectBlockSize];
+    o.TagText.assign(RecordText(r));
+    o.Level = r.Level;
+    o.TagCode = r.TagCode;
+    o.BaseCode = r.BaseCode;
+    o.HasClose = (r.Bits & kHasClose) != 0;
+    o.IsClose = (r.Bits & kIsClose) != 0;
+    o.InSvg = (r.Bits & kInSvg) != 0;
+    o.LinkDone = (r.Bits & kLinkDone) != 0;
+    if ((r.Bits & kHasLink) != 0) {
+        if (const TLink* l = FindLink(index)) {
+            o.RawLink.assign(l->RawLink);
+            o.Link.assign(l->Link);
+        }
+    }
+    r.Start = static_cast<std::uint32_t>(objectCount_++);
+    r.Bits = static_cast<std::uint8_t>(r.Bits | kObject);
+    return &o;
+}
+
+TMyHtmlElem* TMyHtmlElementList::operator[](std::size_t index) const { return MakeObject(index); }
+
+TMyHtmlElem* const* TMyHtmlElementList::begin() const {
+    if (all_.size() != count_) {
+        all_.resize(count_);
+        for (std::size_t k = 0; k < count_; ++k) all_[k] = MakeObject(k);
+    }
+    return all_.data();
+}
+
+TMyHtmlElem* const* TMyHtmlElementList::end() const { return begin() + count_; }
+
+void TMyHtmlElementList::Clear() {
+    // Objects first, the last block first.
+    while (!objectBlocks_.empty()) objectBlocks_.pop_back();
+    objectCount_ = 0;
+    all_.clear();
+    all_.shrink_to_fit();
+    recordBlocks_.clear();
+    count_ = 0;
+    texts_.clear();
+    texts_.shrink_to_fit();
+    links_.clear();
+    links_.shrink_to_fit();
+    arena_.Clear();
+    html_ = {};
+}
+
+// ---------------------------------------------------------------------------
 // TMyHtmlParserCore
 
 TMyHtmlParserCore::TMyHtmlParserCore() = default;
@@ -326,9 +535,7 @@ TMyHtmlParserCore::~TMyHtmlParserCore() {
     Clear();
 }
 
-void TMyHtmlParserCore::Clear() {
-    while (!Elements.empty()) Elements.pop_back();
-}
+void TMyHtmlParserCore::Clear() { Elements.Clear(); }
 
 std::int32_t TMyHtmlParserCore::GetCount() const {
     return static_cast<std::int32_t>(Elements.size());
@@ -336,24 +543,28 @@ std::int32_t TMyHtmlParserCore::GetCount() const {
 
 TMyHtmlElem* TMyHtmlParserCore::GetElement(std::int32_t index) const {
     if (index < 0 || index >= GetCount()) return nullptr;
-    return Elements[static_cast<std::size_t>(index)].get();
+    return Elements[static_cast<std::size_t>(index)];
 }
 
-void TMyHtmlParserCore::AddElement(std::string_view text, std::uint8_t code,
-                                   std::uint8_t baseCode, bool hasClose, bool isClose,
-                                   bool inSvg, std::int32_t level) {
-    auto e = std::make_unique<TMyHtmlElem>();
-    e->TagText.assign(text);
-    e->TagCode = code;
-    e->BaseCode = baseCode;
-    e->HasClose = hasClose;
-    e->IsClose = isClose;
-    e->InSvg = inSvg;
-    e->Level = level;
-    Elements.push_back(std::move(e));
+namespace {
+
+bool StartsWithNoCase(std::string_view s, std::string_view lowerWord) {
+    if (s.size() < lowerWord.size()) return false;
+    for (std::size_t k = 0; k < lowerWord.size(); ++k) {
+        char c = s[k];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        if (c != lowerWord[k]) return false;
+    }
+    return true;
 }
+
+// Longer names are in no table entry.
+constexpr std::size_t kLongestTagName = 24;
+
+}  // namespace
 
 void TMyHtmlParserCore::Parse() {
+    using List = TMyHtmlElementList;
     Clear();
     Html = RemoveConditionalComments(Html);
     AnchorNamesReady = false;
@@ -361,12 +572,12 @@ void TMyHtmlParserCore::Parse() {
     anchorKeys_.clear();
     BaseHref = ApplyBaseHref(Html);
 
-    // Every look-ahead searches for ASCII words, so an ASCII lower-cased
-    // copy finds exactly what a full UTF-8 lower-casing would.
-    const std::string lowerCopy = AsciiLowerCase(Html);
+    // Every look-ahead searches for ASCII words, so searching without
+    // regard to ASCII case finds exactly what a search in a lower-cased copy
+    // would, without the copy.
     const std::string_view html = Html;
-    const std::string_view lower = lowerCopy;
-    MayHaveCssUrls = lower.find("style") != npos && lower.find("url") != npos;
+    Elements.Reset(html);
+    MayHaveCssUrls = ContainsText(html, "style") && ContainsText(html, "url");
 
     const std::size_t L = html.size();
     bool scriptMode = false, svgMode = false, svgTextMode = false, styleMode = false,
@@ -380,13 +591,17 @@ void TMyHtmlParserCore::Parse() {
     ForwardFinder nextGt(html, ">");
     ForwardFinder nextDq(html, "\"");
     ForwardFinder nextSq(html, "'");
-    ForwardFinder svgOpen(lower, "<svg");
-    ForwardFinder svgClose(lower, "</svg");
-    ForwardFinder styleOpen(lower, "<style");
-    ForwardFinder styleClose(lower, "</style");
+    ForwardFinder svgOpen(html, "<svg", true);
+    ForwardFinder svgClose(html, "</svg", true);
+    ForwardFinder styleOpen(html, "<style", true);
+    ForwardFinder styleClose(html, "</style", true);
     CharCounter ltCount(html, '<');
     CharCounter gtCount(html, '>');
-    CssRefFinders cssFinders(lower);
+    CssRefFinders cssFinders(html);
+
+    auto add = [&](std::size_t from, std::size_t to, std::uint8_t code) {
+        Elements.Add(from, to - from, code, code, 0, level);
+    };
 
     // Style text is cut behind every CSS reference ("@import" rule or
     // url()), so that each address ends its own piece and can be rewritten
@@ -399,13 +614,10 @@ void TMyHtmlParserCore::Parse() {
             if (pos < 0) break;
             const std::size_t ref = pieceStart + static_cast<std::size_t>(pos - 1);
             const std::size_t end = CssReferenceEnd(cssFinders, ref, to);
-            AddElement(html.substr(pieceStart, end + 1 - pieceStart), tcStyleText, tcStyleText,
-                       false, false, false, level);
+            add(pieceStart, end + 1, tcStyleText);
             pieceStart = end + 1;
         }
-        if (pieceStart < to)
-            AddElement(html.substr(pieceStart, to - pieceStart), tcStyleText, tcStyleText,
-                       false, false, false, level);
+        if (pieceStart < to) add(pieceStart, to, tcStyleText);
     };
 
     while (i < L) {
@@ -417,8 +629,7 @@ void TMyHtmlParserCore::Parse() {
                 if (html[i + 2] == '[' || (i + 4 < L && html[i + 4] == '[')) break;
                 const std::size_t end = commentEnd.Find(i + 1);
                 if (end == npos) break;
-                AddElement(html.substr(i, end + 3 - i), tcComment, tcComment, false, false,
-                           false, level);
+                add(i, end + 3, tcComment);
                 i = end + 3;
             }
         }
@@ -428,12 +639,10 @@ void TMyHtmlParserCore::Parse() {
             const std::size_t lt = nextLt.Find(i + 1);
             const std::size_t qe = piEnd.Find(i + 1);
             if (lt != npos && (qe == npos || lt < qe)) {
-                AddElement(html.substr(i, lt - i), tcUnknown, tcUnknown, false, false, false,
-                           level);
+                add(i, lt, tcUnknown);
                 i = lt;
             } else if (qe != npos) {
-                AddElement(html.substr(i, qe + 2 - i), tcUnknown, tcUnknown, false, false,
-                           false, level);
+                add(i, qe + 2, tcUnknown);
                 i = qe + 2;
             } else {
                 ++i;  // the "<" is dropped; what follows is read as text
@@ -454,18 +663,26 @@ void TMyHtmlParserCore::Parse() {
             }
             const std::size_t nameFrom = i;
             while (i < L && IsNameChar(html[i])) ++i;
-            const std::string_view name = lower.substr(nameFrom, i - nameFrom);
+            const std::string_view name = html.substr(nameFrom, i - nameFrom);
 
             std::uint8_t code = tcUnknown, baseCode = tcUnknown;
             bool hasClose = false;
             if (!name.empty() && i < L && html[i] != '=') {
                 const TagEntry* e = nullptr;
-                if (StartsWith(name, "zovkeyword")) {
+                if (StartsWithNoCase(name, "zovkeyword")) {
                     code = baseCode = tcZovKeyword;
-                } else if ((e = LookUpTag(name)) != nullptr) {
-                    baseCode = e->code;
-                    hasClose = e->hasClose;
-                    code = static_cast<std::uint8_t>(e->code + (isClose && hasClose ? 1 : 0));
+                } else if (name.size() <= kLongestTagName) {
+                    char lowered[kLongestTagName];
+                    for (std::size_t k = 0; k < name.size(); ++k) {
+                        const char c = name[k];
+                        lowered[k] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+                    }
+                    e = LookUpTag(std::string_view(lowered, name.size()));
+                    if (e != nullptr) {
+                        baseCode = e->code;
+                        hasClose = e->hasClose;
+                        code = static_cast<std::uint8_t>(e->code + (isClose && hasClose ? 1 : 0));
+                    }
                 }
                 switch (baseCode) {
                 case tcScript:
@@ -506,39 +723,44 @@ void TMyHtmlParserCore::Parse() {
             else if (!isClose && IsLevelOpenCode(code)) ++level;
 
             // Scan to the end of the tag; a ">" inside a quoted value does
-            // not end it.
-            const bool honourQuotes = !scriptMode && !svgMode && !styleMode;
-            bool valuePos = false;
-            while (i < L && html[i] != '>') {
-                const char before = i > 0 ? html[i - 1] : '\0';
-                valuePos = before == '=' || (valuePos && IsWhite(before));
-                if (valuePos && honourQuotes) {
-                    for (char quote : {'"', '\''}) {
-                        if (i < L && html[i] == quote) {
-                            ForwardFinder& qf = quote == '"' ? nextDq : nextSq;
-                            const std::size_t close = qf.Find(i + 1);
-                            if (close != npos) {
-                                i = close;
-                            } else {
-                                const std::size_t gt = nextGt.Find(i + 1);
-                                if (gt != npos) i = gt;
-                            }
+            // not end it. A quote opens a value when "=" stands before it,
+            // with nothing but white space between, inside the scanned part.
+            if (scriptMode || svgMode || styleMode) {
+                const void* gt = i < L ? std::memchr(html.data() + i, '>', L - i) : nullptr;
+                i = gt != nullptr ? static_cast<std::size_t>(static_cast<const char*>(gt) - html.data()) : L;
+            } else {
+                const std::size_t scanFrom = i;
+                for (;;) {
+                    i = FindTagStop(html, i);
+                    if (i >= L || html[i] == '>') break;
+                    std::size_t k = i - 1;
+                    while (k >= scanFrom && IsWhite(html[k])) --k;
+                    if (html[k] == '=') {
+                        ForwardFinder& qf = html[i] == '"' ? nextDq : nextSq;
+                        const std::size_t close = qf.Find(i + 1);
+                        if (close != npos) {
+                            i = close;
+                        } else {
+                            const std::size_t gt = nextGt.Find(i + 1);
+                            if (gt != npos) i = gt;
                         }
                     }
+                    ++i;
                 }
-                ++i;
             }
 
             const std::size_t end = i < L ? i + 1 : L;
-            const std::string_view text = html.substr(S, end - S);
-            if (styleMode && lower.substr(S, end - S).find("</style") != npos) {
+            if (styleMode && ContainsText(html.substr(S, end - S), "</style")) {
                 code = tcStyleClose;
                 baseCode = tcStyle;
                 hasClose = true;
                 styleMode = false;
             }
             const bool inSvg = !svgTextMode && (code == tcSvg || code == tcSvgClose || svgMode);
-            AddElement(text, code, baseCode, hasClose, isClose, inSvg, level);
+            Elements.Add(S, end - S, code, baseCode,
+                         static_cast<std::uint8_t>((hasClose ? List::kHasClose : 0) | (isClose ? List::kIsClose : 0) |
+                                                   (inSvg ? List::kInSvg : 0)),
+                         level);
             i = end;
         }
 
@@ -576,17 +798,13 @@ void TMyHtmlParserCore::Parse() {
                 if (styleMode) {
                     addStyleText(S, i);
                 } else if (svgMode && svgTextMode) {
-                    std::string t(html.substr(S, i - S));
-                    t += ' ';
-                    AddElement(t, tcText, tcText, false, false, false, level);
+                    Elements.AddOwnText({html.substr(S, i - S), " "}, tcText, level);
                 } else if (svgMode) {
-                    AddElement(html.substr(S, i - S), tcSvgText, tcSvgText, false, false, true,
-                               level);
+                    Elements.Add(S, i - S, tcSvgText, tcSvgText, List::kInSvg, level);
                 } else if (titleMode) {
-                    AddElement(html.substr(S, i - S), tcTitleText, tcTitleText, false, false,
-                               false, level);
+                    add(S, i, tcTitleText);
                 } else {
-                    AddElement(html.substr(S, i - S), tcText, tcText, false, false, false, level);
+                    add(S, i, tcText);
                 }
             }
         }

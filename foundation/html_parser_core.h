@@ -12,6 +12,7 @@
 // is written.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -197,6 +198,124 @@ private:
     std::unique_ptr<TMyHtmlViewerFields> viewer_;
 };
 
+// A store of texts that stay in place for the life of a parse: texts are
+// added, never changed or freed one by one. Blocks of 64 KB, so one parse
+// allocates a few blocks instead of one string per text.
+class TMyTextArena {
+public:
+    // The concatenation of the parts, stored; stays valid until Clear.
+    std::string_view Add(std::initializer_list<std::string_view> parts);
+    void Clear();
+
+private:
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* free_ = nullptr;
+    std::size_t left_ = 0;
+};
+
+// The elements of one parse, in document order.
+//
+// Parse writes one 16-byte record per element: the element's place in the
+// parser's Html, its codes, level and flags. The full TMyHtmlElem of an
+// element is made when a caller first reaches it (operator[], iteration,
+// TMyHtmlParserCore::GetElement); from then on that object is the element.
+// Link extraction reads and writes the records, so parsing a page for its
+// links makes no element objects and copies no texts except the rewritten
+// tags.
+//
+// The records refer to Html as Parse left it: Html must not change until
+// the next Parse (set it, then parse again).
+class TMyHtmlElementList {
+public:
+    TMyHtmlElementList() = default;
+    TMyHtmlElementList(const TMyHtmlElementList&) = delete;
+    TMyHtmlElementList& operator=(const TMyHtmlElementList&) = delete;
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    // The element's object, made on first use; index below size().
+    TMyHtmlElem* operator[](std::size_t index) const;
+    // Iteration makes every element's object.
+    TMyHtmlElem* const* begin() const;
+    TMyHtmlElem* const* end() const;
+
+private:
+    friend class TMyHtmlParserCore;
+
+    enum : std::uint8_t {
+        kHasClose = 1,
+        kIsClose = 2,
+        kInSvg = 4,
+        kOwnText = 8,  // Start indexes texts_, not Html
+        kObject = 16,  // Start indexes the objects; the object is the element
+        kLinkDone = 32,
+        kHasLink = 64,  // RawLink and Link are in links_
+    };
+    struct TRecord {
+        std::uint32_t Start = 0;
+        std::uint32_t Length = 0;
+        std::int32_t Level = 0;
+        std::uint8_t TagCode = 0;
+        std::uint8_t BaseCode = 0;
+        std::uint8_t Bits = 0;
+    };
+    // RawLink and Link of an element without an object, by element index.
+    struct TLink {
+        std::uint32_t Element = 0;
+        std::string_view RawLink;
+        std::string_view Link;
+    };
+
+    static constexpr std::size_t kObjectBlockSize = 64;
+
+    TRecord& Record(std::size_t index) const {
+        return recordBlocks_[index >> blockShift_][index & ((std::size_t{1} << blockShift_) - 1)];
+    }
+    // The object of an element that has one, else nullptr.
+    TMyHtmlElem* ObjectOf(const TRecord& r) const {
+        return (r.Bits & kObject) != 0 ? objectBlocks_[r.Start / kObjectBlockSize].get() + r.Start % kObjectBlockSize
+                                       : nullptr;
+    }
+    // The text of an element without an object.
+    std::string_view RecordText(const TRecord& r) const {
+        return (r.Bits & kOwnText) != 0 ? texts_[r.Start] : html_.substr(r.Start, r.Length);
+    }
+    // Code and text of any element, from its object when it has one.
+    std::uint8_t CodeAt(std::size_t index) const {
+        const TRecord& r = Record(index);
+        const TMyHtmlElem* o = ObjectOf(r);
+        return o != nullptr ? o->TagCode : r.TagCode;
+    }
+    std::string_view TextAt(std::size_t index) const {
+        const TRecord& r = Record(index);
+        const TMyHtmlElem* o = ObjectOf(r);
+        return o != nullptr ? std::string_view(o->TagText) : RecordText(r);
+    }
+    const TLink* FindLink(std::size_t index) const;
+    TLink& LinkSlot(std::size_t index);
+
+    void Reset(std::string_view html);
+    void Add(std::size_t start, std::size_t length, std::uint8_t code, std::uint8_t baseCode, std::uint8_t bits,
+             std::int32_t level);
+    // An element whose text is the concatenation of the parts.
+    void AddOwnText(std::initializer_list<std::string_view> parts, std::uint8_t code, std::int32_t level);
+    // Gives an element without an object a new text of its own.
+    void SetRecordText(TRecord& r, std::initializer_list<std::string_view> parts);
+    TMyHtmlElem* MakeObject(std::size_t index) const;
+    void Clear();
+
+    std::string_view html_;  // the text the records refer to
+    std::size_t count_ = 0;
+    std::size_t blockShift_ = 6;  // records per block: 1 << blockShift_
+    std::vector<std::unique_ptr<TRecord[]>> recordBlocks_;
+    std::vector<std::string_view> texts_;  // element texts that are not in html_
+    std::vector<TLink> links_;             // sorted by element
+    TMyTextArena arena_;                   // holds texts_ and links_
+    mutable std::vector<std::unique_ptr<TMyHtmlElem[]>> objectBlocks_;
+    mutable std::size_t objectCount_ = 0;
+    mutable std::vector<TMyHtmlElem*> all_;  // every element's object, once iterated
+};
+
 class TMyHtmlParserCore {
 public:
     TMyHtmlParserCore();
@@ -209,7 +328,7 @@ public:
     std::string Html;      // set before Parse; Parse removes conditional comments
     std::string BaseHref;  // folder of the BASE tag's href, "" without one
     std::vector<std::string> AnchorNames;  // in-page anchor names, filled on first use
-    std::vector<std::unique_ptr<TMyHtmlElem>> Elements;
+    TMyHtmlElementList Elements;
     bool AnchorNamesReady = false;
     bool MayHaveCssUrls = false;  // the page contains both "style" and "url"
     bool HtmlTagSeen = false;
@@ -248,8 +367,10 @@ public:
                            std::string& source);
 
 private:
-    void AddElement(std::string_view text, std::uint8_t code, std::uint8_t baseCode,
-                    bool hasClose, bool isClose, bool inSvg, std::int32_t level);
+    // The link extraction of one element, on its record or on its object.
+    void ExtractLink(std::size_t index, std::string_view pageUrl);
+    // Fills AnchorNames on first use after a Parse.
+    void CollectAnchorNames();
     std::string ResolveCssUrl(TMyHtmlElem& elem, std::string_view pageUrl,
                               std::string_view s);
     void ApplyLazyImageSources();
