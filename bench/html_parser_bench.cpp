@@ -241,6 +241,7 @@ void BM_CorpusMemory(benchmark::State& state) {
     const TBenchCorpus& corpus = BenchCorpus();
     const TParseFn parse = ParserAt(state.range(0));
     double worstRatio = 0;
+    const TBenchPage* worstPage = nullptr;
     std::int64_t peakSum = 0, allocations = 0;
     std::size_t links = 0;
     for (auto _ : state) {
@@ -254,8 +255,11 @@ void BM_CorpusMemory(benchmark::State& state) {
                 parse(page.Bytes);
                 peakSum += scope.Peak();
                 allocations += scope.Allocations();
-                worstRatio =
-                    std::max(worstRatio, static_cast<double>(scope.Peak()) / static_cast<double>(page.Bytes.size()));
+                const double ratio = static_cast<double>(scope.Peak()) / static_cast<double>(page.Bytes.size());
+                if (ratio > worstRatio) {
+                    worstRatio = ratio;
+                    worstPage = &page;
+                }
             }
             links += state.range(0) == 0 ? CountTokenizerLinks(page.Bytes) : parse(page.Bytes);
         }
@@ -265,7 +269,10 @@ void BM_CorpusMemory(benchmark::State& state) {
     state.counters["peak_per_page_all"] = static_cast<double>(peakSum) / total;
     state.counters["allocs_per_kb"] = static_cast<double>(allocations) * 1024.0 / total;
     state.counters["links"] = static_cast<double>(links);
-    state.SetLabel(std::string(ParserName(state.range(0))) + " " + corpus.Source);
+    std::string label = std::string(ParserName(state.range(0))) + " " + corpus.Source;
+    if (worstPage != nullptr)
+        label += " largest ratio: " + worstPage->Path + " (" + std::to_string(worstPage->Bytes.size()) + " bytes)";
+    state.SetLabel(label);
 }
 
 BENCHMARK(BM_CorpusMemory)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -23,7 +23,18 @@ bool EndsWith(std::string_view s, std::string_view p) {
 
 // "\" as "/", trimmed.
 std::string CleanLinkValue(std::string_view value) {
+    if (value.find('\\') == npos) return std::string(TrimView(value));
     return TrimText(ReplaceChar(value, '\\', '/'));
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view lowerWord) {
+    if (s.size() < lowerWord.size()) return false;
+    for (std::size_t k = 0; k < lowerWord.size(); ++k) {
+        char c = s[k];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        if (c != lowerWord[k]) return false;
+    }
+    return true;
 }
 
 // The tag text with the value between 1-based positions from..to replaced.
@@ -42,9 +53,9 @@ void WriteValueBack(TMyHtmlElem& elem, int from, int to, std::string_view value)
 // Removes everything before the first `scheme` and cuts the text at its
 // first single and first double quote.
 void ReduceToEmbeddedUrl(std::string& w, std::string_view scheme) {
-    const std::size_t at = AsciiLowerCase(w).find(scheme);
-    if (at == npos) return;
-    w.erase(0, at);
+    const int at = PosText(scheme, w);
+    if (at <= 0) return;
+    w.erase(0, static_cast<std::size_t>(at - 1));
     const std::size_t sq = w.find('\'');
     if (sq != npos) w.erase(sq);
     const std::size_t dq = w.find('"');
@@ -83,6 +94,29 @@ std::string PickWidestSrcsetCandidate(std::string_view srcset) {
 void TMyHtmlParserCore::ExtractLinks(std::string_view pageUrlIn) {
     const std::string pageUrl =
         IsLocalFileUrl(pageUrlIn) ? MakeFileUrl(pageUrlIn) : std::string(pageUrlIn);
+    // Room for a link and a rewritten text of every element that may get
+    // them, so that neither list grows by doubling.
+    std::size_t candidates = 0;
+    for (std::size_t k = 0; k < Elements.size(); ++k) {
+        const TMyHtmlElementList::TRecord& r = Elements.Record(k);
+        if ((r.Bits & (TMyHtmlElementList::kObject | TMyHtmlElementList::kLinkDone)) != 0) continue;
+        switch (r.TagCode) {
+            case tcA:
+            case tcArea:
+            case tcLink:
+            case tcBase:
+            case tcFrame:
+            case tcIframe:
+            case tcScript:
+            case tcForm:
+                ++candidates;
+                break;
+            default:
+                break;
+        }
+    }
+    Elements.links_.reserve(Elements.links_.size() + candidates);
+    Elements.texts_.reserve(Elements.texts_.size() + candidates);
     for (std::size_t k = 0; k < Elements.size(); ++k) ExtractLink(k, pageUrl);
 }
 
@@ -115,7 +149,9 @@ void TMyHtmlParserCore::ExtractLink(std::size_t index, std::string_view pageUrl)
     int nameStart = 0, attrEnd = 0, valueStart = 0, valueEnd = 0;
     std::string value = FindTagAttributeValue(text, attr, nameStart, attrEnd, valueStart, valueEnd);
     if (code == tcForm && nameStart > 0 && value.empty()) value = pageUrl;
-    value = UnescapeJsonLink(NormalizeNumericEntities(value));
+    // Both clean-ups leave a value without "&#" or "\" as it is.
+    if (value.find("&#") != npos) value = NormalizeNumericEntities(value);
+    if (value.find('\\') != npos) value = UnescapeJsonLink(value);
     // The value as it stands in the tag when it is that, else a copy.
     const std::string_view written =
         valueStart > 0 && valueEnd >= valueStart
@@ -133,14 +169,15 @@ void TMyHtmlParserCore::ExtractLink(std::size_t index, std::string_view pageUrl)
     if (w.empty()) return;
     if (w == "#" || (w[0] == '#' && IsPageAnchor(w))) return;
 
-    if (AsciiLowerCase(StrLeft(w, 11)) != "javascript:") {
+    if (!StartsWithNoCase(w, "javascript:")) {
         ReduceToEmbeddedUrl(w, "http://");
         ReduceToEmbeddedUrl(w, "https://");
     }
-    if (AsciiLowerCase(w).find("javascript:") == npos) w = ResolveLinkUrl(BaseHref, pageUrl, w);
+    if (!ContainsText(w, "javascript:")) w = ResolveLinkUrl(BaseHref, pageUrl, w);
 
+    // The anchor is the end of the address that RemoveUrlAnchor cuts off.
     const std::string anchor = GetUrlAnchor(w);
-    w = RemoveUrlAnchor(w);
+    w.resize(w.size() - anchor.size());
     if (obj != nullptr) {
         obj->Link = w;
         WriteValueBack(*obj, valueStart, valueEnd, w + anchor);

@@ -361,12 +361,6 @@ const std::string& TMyHtmlElem::GetHelpId() {
 // ---------------------------------------------------------------------------
 // TMyTextArena
 
-namespace {
-
-constexpr std::size_t kArenaBlock = 64 * 1024;
-
-}  // namespace
-
 std::string_view TMyTextArena::Add(std::initializer_list<std::string_view> parts) {
     std::size_t n = 0;
     for (std::string_view part : parts) n += part.size();
@@ -376,15 +370,15 @@ std::string_view TMyTextArena::Add(std::initializer_list<std::string_view> parts
         out = free_;
         free_ += n;
         left_ -= n;
-    } else if (n >= kArenaBlock / 4) {
+    } else if (n >= blockSize_ / 4) {
         // A long text gets a block of its own; the current block stays open.
         blocks_.push_back(std::make_unique_for_overwrite<char[]>(n));
         out = blocks_.back().get();
     } else {
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(kArenaBlock));
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));
         out = blocks_.back().get();
         free_ = out + n;
-        left_ = kArenaBlock - n;
+        left_ = blockSize_ - n;
     }
     char* p = out;
     for (std::string_view part : parts) {
@@ -406,11 +400,13 @@ void TMyTextArena::Clear() {
 void TMyHtmlElementList::Reset(std::string_view html) {
     Clear();
     html_ = html;
-    // About four record blocks for a page, whatever its size: a small page
-    // does not pay for a large block, and a large one wastes at most a
-    // quarter of its records' room.
-    const std::size_t perBlock = std::bit_ceil(std::max<std::size_t>(html.size() / 64, 1));
+    // About ten record blocks for a page (a page has an element for every
+    // 15 to 25 bytes), whatever its size: a small page does not pay for a
+    // large block, and the last block of a large one wastes little room.
+    const std::size_t perBlock = std::bit_ceil(std::max<std::size_t>(html.size() / 256, 1));
     blockShift_ = std::clamp<std::size_t>(static_cast<std::size_t>(std::countr_zero(perBlock)), 6, 16);
+    // Rewritten tags of a link-rich page take about half its size.
+    arena_.SetBlockSize(std::clamp<std::size_t>(std::bit_ceil(html.size() / 16 + 1), 1024, 65536));
 }
 
 void TMyHtmlElementList::Add(std::size_t start, std::size_t length, std::uint8_t code, std::uint8_t baseCode,

@@ -199,15 +199,18 @@ private:
 };
 
 // A store of texts that stay in place for the life of a parse: texts are
-// added, never changed or freed one by one. Blocks of 64 KB, so one parse
-// allocates a few blocks instead of one string per text.
+// added, never changed or freed one by one. One parse allocates a few
+// blocks instead of one string per text.
 class TMyTextArena {
 public:
     // The concatenation of the parts, stored; stays valid until Clear.
     std::string_view Add(std::initializer_list<std::string_view> parts);
     void Clear();
+    // Size of the blocks allocated from now on.
+    void SetBlockSize(std::size_t size) { blockSize_ = size; }
 
 private:
+    std::size_t blockSize_ = 64 * 1024;
     std::vector<std::unique_ptr<char[]>> blocks_;
     char* free_ = nullptr;
     std::size_t left_ = 0;

@@ -1,5 +1,9 @@
 #include "foundation/string_routines.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstring>
 
 #include <algorithm>
@@ -322,36 +326,57 @@ int LastPos(std::string_view sub, std::string_view s) {
 int PosText(std::string_view sub, std::string_view s) {
     if (sub.empty() || sub.size() > s.size()) return 0;
     // Runs over whole response bodies: compare in place instead of lowering
-    // copies, and let memchr find the candidates for the first byte.
+    // copies. Candidates are found 16 positions at a time by their first two
+    // bytes (a letter matches in either case: OR-ing 0x20 maps exactly its
+    // two cases onto the lower one), then checked in full.
     auto lower = [](unsigned char c) -> unsigned char {
         return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
     };
-    const unsigned char first = lower(static_cast<unsigned char>(sub[0]));
-    const unsigned char firstUpper =
-        (first >= 'a' && first <= 'z') ? static_cast<unsigned char>(first - 32) : first;
+    auto caseBit = [](unsigned char c) -> unsigned char { return c >= 'a' && c <= 'z' ? 0x20 : 0; };
     const std::size_t last = s.size() - sub.size();
-    const char* base = s.data();
-    auto next = [&](unsigned char c, std::size_t from) -> std::size_t {
-        if (from > last) return std::string_view::npos;
-        const void* hit = std::memchr(base + from, c, last + 1 - from);
-        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - base)
-                   : std::string_view::npos;
+    const auto* base = reinterpret_cast<const unsigned char*>(s.data());
+    const unsigned char first = lower(static_cast<unsigned char>(sub[0]));
+    const unsigned char second = sub.size() > 1 ? lower(static_cast<unsigned char>(sub[1])) : 0;
+    const unsigned char firstBit = caseBit(first);
+    const unsigned char secondBit = caseBit(second);
+    auto matchesAt = [&](std::size_t i) {
+        for (std::size_t k = 0; k < sub.size(); ++k)
+            if (lower(base[i + k]) != lower(static_cast<unsigned char>(sub[k]))) return false;
+        return true;
     };
-    std::size_t lo = next(first, 0);
-    std::size_t up = firstUpper == first ? std::string_view::npos : next(firstUpper, 0);
-    while (lo != std::string_view::npos || up != std::string_view::npos) {
-        const bool takeLo = up == std::string_view::npos || (lo != std::string_view::npos && lo < up);
-        const std::size_t i = takeLo ? lo : up;
-        std::size_t k = 1;
-        while (k < sub.size() &&
-               lower(static_cast<unsigned char>(s[i + k])) == lower(static_cast<unsigned char>(sub[k])))
-            ++k;
-        if (k == sub.size()) return static_cast<int>(i) + 1;
-        if (takeLo)
-            lo = next(first, i + 1);
-        else
-            up = next(firstUpper, i + 1);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if (sub.size() > 1) {
+        const __m128i c0 = _mm_set1_epi8(static_cast<char>(first));
+        const __m128i c1 = _mm_set1_epi8(static_cast<char>(second));
+        const __m128i b0 = _mm_set1_epi8(static_cast<char>(firstBit));
+        const __m128i b1 = _mm_set1_epi8(static_cast<char>(secondBit));
+        // Both loads stay inside s: i + 16 <= last + 1 and sub has two bytes.
+        for (; i + 16 <= last + 1; i += 16) {
+            const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + 1));
+            const __m128i hit =
+                _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(v0, b0), c0), _mm_cmpeq_epi8(_mm_or_si128(v1, b1), c1));
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+            while (mask != 0) {
+                const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+                if (matchesAt(at)) return static_cast<int>(at) + 1;
+                mask &= mask - 1;
+            }
+        }
     }
+#endif
+    if (sub.size() == 1) {
+        // One byte: memchr for each of its cases.
+        const unsigned char upper = firstBit != 0 ? static_cast<unsigned char>(first - 32) : first;
+        const void* lo = std::memchr(base, first, s.size());
+        const void* up = upper != first ? std::memchr(base, upper, s.size()) : nullptr;
+        if (lo == nullptr && up == nullptr) return 0;
+        const void* hit = lo == nullptr ? up : up == nullptr ? lo : std::min(lo, up);
+        return static_cast<int>(static_cast<const unsigned char*>(hit) - base) + 1;
+    }
+    for (; i <= last; ++i)
+        if ((base[i] | firstBit) == first && matchesAt(i)) return static_cast<int>(i) + 1;
     return 0;
 }
 

@@ -55,14 +55,9 @@ int Pos(std::size_t index) { return static_cast<int>(index) + 1; }
 // The first occurrence of word (ASCII case ignored) at or after from, or npos.
 // Searches in place: a caller's loop over the tags of a page stays linear.
 std::size_t FindNoCase(std::string_view s, std::string_view word, std::size_t from) {
-    if (word.empty() || s.size() < word.size()) return std::string_view::npos;
-    const char first = word.front();
-    const char lower = (first >= 'A' && first <= 'Z') ? static_cast<char>(first + 32) : first;
-    const char upper = (first >= 'a' && first <= 'z') ? static_cast<char>(first - 32) : first;
-    for (std::size_t i = from; i + word.size() <= s.size(); ++i) {
-        if ((s[i] == lower || s[i] == upper) && StartsWithNoCase(s, i, word)) return i;
-    }
-    return std::string_view::npos;
+    if (word.empty() || from >= s.size()) return std::string_view::npos;
+    const int at = PosText(word, s.substr(from));
+    return at > 0 ? from + static_cast<std::size_t>(at - 1) : std::string_view::npos;
 }
 
 }  // namespace
