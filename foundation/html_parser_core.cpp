@@ -142,42 +142,19 @@ private:
     std::size_t lastHit_ = npos;
 };
 
-// How many times a byte occurs in a range, from prefix counts kept for
-// every 64-byte block (built on first use) plus at most two partial blocks.
-class CharCounter {
-public:
-    CharCounter(std::string_view text, char c) : text_(text), c_(c) {}
-
-    std::size_t Count(std::size_t from, std::size_t to) {  // [from, to)
-        if (to <= from) return 0;
-        if (blocks_.empty()) Build();
-        return Prefix(to) - Prefix(from);
+// Whether a byte occurs more than three times in [from, to). The scan stops
+// at the fourth occurrence, so a parse that asks again for ranges that
+// overlap reads each byte a bounded number of times.
+bool MoreThanThree(std::string_view text, std::size_t from, std::size_t to, char c) {
+    int found = 0;
+    while (from < to) {
+        const void* hit = std::memchr(text.data() + from, c, to - from);
+        if (hit == nullptr) return false;
+        if (++found > 3) return true;
+        from = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) + 1;
     }
-
-private:
-    static constexpr std::size_t kBlock = 64;
-
-    void Build() {
-        blocks_.resize(text_.size() / kBlock + 1);
-        std::uint32_t n = 0;
-        for (std::size_t b = 0; b < blocks_.size(); ++b) {
-            blocks_[b] = n;
-            const std::size_t end = std::min(text_.size(), (b + 1) * kBlock);
-            for (std::size_t k = b * kBlock; k < end; ++k) n += text_[k] == c_;
-        }
-    }
-
-    std::size_t Prefix(std::size_t pos) const {  // occurrences in [0, pos)
-        const std::size_t b = pos / kBlock;
-        std::size_t n = blocks_[b];
-        for (std::size_t k = b * kBlock; k < pos; ++k) n += text_[k] == c_;
-        return n;
-    }
-
-    std::string_view text_;
-    char c_;
-    std::vector<std::uint32_t> blocks_;
-};
+    return false;
+}
 
 // The first ">", double quote or single quote at or after i; n when none.
 std::size_t FindTagStop(std::string_view s, std::size_t i) {
@@ -591,8 +568,6 @@ void TMyHtmlParserCore::Parse() {
     ForwardFinder svgClose(html, "</svg", true);
     ForwardFinder styleOpen(html, "<style", true);
     ForwardFinder styleClose(html, "</style", true);
-    CharCounter ltCount(html, '<');
-    CharCounter gtCount(html, '>');
     CssRefFinders cssFinders(html);
 
     auto add = [&](std::size_t from, std::size_t to, std::uint8_t code) {
@@ -771,7 +746,7 @@ void TMyHtmlParserCore::Parse() {
                     svgMode = false;
                     // A "style block" that holds markup is no style block:
                     // its text is read as tags instead.
-                    if (ltCount.Count(S, i) > 3 && gtCount.Count(S, i) > 3) i = S;
+                    if (MoreThanThree(html, S, i, '<') && MoreThanThree(html, S, i, '>')) i = S;
                 } else {
                     styleMode = false;
                 }

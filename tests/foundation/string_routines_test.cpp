@@ -351,3 +351,28 @@ TEST(PosTextTest, FindsFirstMatchWhicheverCaseItStartsWith) {
     };
     for (const Case& c : cases) EXPECT_EQ(PosText(c.sub, c.s), c.pos) << c.sub << " in " << c.s;
 }
+
+// Candidates are scanned sixteen positions at a time: matches that straddle,
+// start or end at a block edge, or lie in the short tail must all be found,
+// and only ASCII letters fold ("[" is not "{", "@" is not "`").
+TEST(PosTextTest, FindsMatchesAtEveryPlaceOfALongText) {
+    const std::string x15(15, 'x');
+    const std::string x40(40, 'x');
+    struct Case {
+        std::string sub;
+        std::string s;
+        int pos;
+    } cases[] = {
+        {"ab", x15 + "AB", 16},
+        {"ab", x15 + "xAb", 17},
+        {"style", x40 + "StYlE", 41},
+        {"style", x40 + "styl", 0},
+        {"<svg", x40 + "<SVG" + x15, 41},
+        {"[a", x40 + "{a[A", 43},
+        {"@x", x40 + "`x", 0},
+        {"ab", x40 + "aXab", 43},
+        {"url", x15 + x15 + "uRL(", 31},
+        {"abc", x40 + "abX" + x15 + "abc", 59},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PosText(c.sub, c.s), c.pos) << c.sub << " in " << c.s;
+}

@@ -1,0 +1,137 @@
+// The tokenizer's element store: elements are kept as compact records until
+// a caller reaches them, and link extraction works on the records. Whatever
+// the order of reading and extracting, every element must read the same as
+// when all were read at once, and a parse must not allocate per element.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "foundation/html_parser_core.h"
+
+namespace {
+
+// Allocations of the whole test program; only their number is read.
+std::size_t g_allocations = 0;
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+    ++g_allocations;
+    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return ::operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// Everything an element carries after parsing and link extraction.
+std::string Describe(TMyHtmlElem& e) {
+    return std::to_string(e.TagCode) + "/" + std::to_string(e.BaseCode) + " L" + std::to_string(e.Level) +
+           (e.HasClose ? " hc" : "") + (e.IsClose ? " ic" : "") + (e.InSvg ? " svg" : "") +
+           (e.LinkDone ? " done" : "") + " [" + e.TagText + "] raw=[" + e.RawLink + "] link=[" + e.Link + "]";
+}
+
+std::vector<std::string> DescribeAll(TMyHtmlParserCore& p) {
+    std::vector<std::string> out;
+    for (std::int32_t i = 0; i < p.GetCount(); ++i) out.push_back(Describe(*p.GetElement(i)));
+    return out;
+}
+
+enum class TReadOrder { AfterExtraction, AllBefore, EveryThirdBefore, BackwardsBetweenCalls };
+
+std::vector<std::string> ParseAndExtract(const std::string& html, TReadOrder order) {
+    TMyHtmlParserCore p;
+    p.Html = html;
+    p.Parse();
+    if (order == TReadOrder::AllBefore)
+        for (std::int32_t i = 0; i < p.GetCount(); ++i) p.GetElement(i);
+    if (order == TReadOrder::EveryThirdBefore)
+        for (std::int32_t i = 0; i < p.GetCount(); i += 3) p.GetElement(i);
+    p.ExtractLinks("http://example.com/dir/page.htm");
+    if (order == TReadOrder::BackwardsBetweenCalls)
+        for (std::int32_t i = p.GetCount() - 1; i >= 0; i -= 2) p.GetElement(i);
+    // Forms are resolved again on every call, here against another page.
+    p.ExtractLinks("http://other.org/x/y.htm");
+    return DescribeAll(p);
+}
+
+std::string ManyLinks(int n) {
+    std::string s = "<html><body><ul>";
+    for (int i = 0; i < n; ++i) {
+        s += "<li><a class=\"reference internal\" href=\"../lib/p" + std::to_string(i) + ".html#s" +
+             std::to_string(i % 7) + "\">entry " + std::to_string(i) + "</a>";
+        if (i % 50 == 0) s += "<form action=''></form><a name='s" + std::to_string(i % 7) + "'>";
+        s += "</li>\n";
+    }
+    return s + "</ul></body></html>";
+}
+
+TEST(HtmlElementStoreTest, ElementsReadTheSameWhenReadBeforeBetweenOrAfterLinkExtraction) {
+    const std::string pages[] = {
+        // Relative, absolute (left as it stands), in-page and script links.
+        "<a href='a.htm#top'>x</a><a href=\"http://example.com/dir/b.htm\">y</a>"
+        "<a href='#sec'>z</a><a name='SEC'></a><a href='javascript:go()'>j</a>",
+        // Forms with and without an action, re-resolved on the second call.
+        "<form action=''><input></form><form action='send.cgi'></form><form>",
+        // A BASE tag, frames, areas, scripts, style-sheet links.
+        "<base href='http://base.org/b/'><frame src=f.htm><area href=m.htm>"
+        "<script src='s.js'></script><link rel=stylesheet href=c.css><iframe src=i.htm>",
+        // Values that need clean-up: entities, escaped JSON, backslashes, blanks.
+        "<a href='&#104;ttp://e.org/&#x61;'>e</a><a href='\\\"x\\/y.htm\\\"'>j</a>"
+        "<a href=' d\\e.htm '>b</a><a href='go?u=http://t.org/z'>r</a>",
+        // Svg text gets a blank appended; a tag whose quote never closes.
+        "<svg><text>in</text>out</svg><a title='open href=x.htm>t</a>",
+        // Enough elements for several record and text blocks.
+        ManyLinks(3000),
+    };
+    for (const std::string& page : pages) {
+        const std::vector<std::string> expected = ParseAndExtract(page, TReadOrder::AfterExtraction);
+        for (TReadOrder order :
+             {TReadOrder::AllBefore, TReadOrder::EveryThirdBefore, TReadOrder::BackwardsBetweenCalls}) {
+            const std::vector<std::string> got = ParseAndExtract(page, order);
+            ASSERT_EQ(got.size(), expected.size()) << page.substr(0, 80);
+            for (std::size_t k = 0; k < got.size(); ++k)
+                ASSERT_EQ(got[k], expected[k]) << "element " << k << " of " << page.substr(0, 80);
+        }
+    }
+}
+
+TEST(HtmlElementStoreTest, LinksAreWrittenIntoTheTagsOfRecords) {
+    TMyHtmlParserCore p;
+    p.Html = ManyLinks(3000);
+    p.Parse();
+    p.ExtractLinks("http://example.com/doc/index.html");
+    // Read from the last element to the first, across block boundaries.
+    int links = 0;
+    for (std::int32_t i = p.GetCount() - 1; i >= 0; --i) {
+        TMyHtmlElem* e = p.GetElement(i);
+        if (e->TagCode != tcA || e->Link.empty()) continue;
+        ++links;
+        EXPECT_EQ(e->TagText.find("href=\"" + e->Link + "#"), e->TagText.find("href=\""));
+        EXPECT_EQ(e->Link.rfind("http://example.com/lib/p", 0), 0u) << e->Link;
+    }
+    EXPECT_EQ(links, 3000);
+}
+
+// One heap block per element made the tokenizer allocation-bound; a parse
+// of a page now allocates a few blocks, however many elements it has.
+TEST(HtmlElementStoreTest, ParseAllocatesBlocksNotElements) {
+    std::string page;
+    for (int i = 0; i < 20000; ++i) page += "<li><b class='c'>item text</b></li>\n";
+    TMyHtmlParserCore p;
+    p.Html = page;
+    const std::size_t before = g_allocations;
+    p.Parse();
+    const std::size_t parseAllocations = g_allocations - before;
+    ASSERT_EQ(p.GetCount(), 20000 * 6);
+    EXPECT_LT(parseAllocations, 100u);
+}
+
+}  // namespace
