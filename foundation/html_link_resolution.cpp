@@ -92,14 +92,15 @@ std::string PickWidestSrcsetCandidate(std::string_view srcset) {
 // ---------------------------------------------------------------------------
 
 void TMyHtmlParserCore::ExtractLinks(std::string_view pageUrlIn) {
+    using List = TMyHtmlElementList;
     const std::string pageUrl =
         IsLocalFileUrl(pageUrlIn) ? MakeFileUrl(pageUrlIn) : std::string(pageUrlIn);
-    // Room for a link and a rewritten text of every element that may get
-    // them, so that neither list grows by doubling.
+    // Room for a side entry of every element that may get a link, so that
+    // the list does not grow by doubling.
     std::size_t candidates = 0;
     for (std::size_t k = 0; k < Elements.size(); ++k) {
-        const TMyHtmlElementList::TRecord& r = Elements.Record(k);
-        if ((r.Bits & (TMyHtmlElementList::kObject | TMyHtmlElementList::kLinkDone)) != 0) continue;
+        const List::TRecord& r = Elements.Record(k);
+        if ((r.Bits & (List::kObject | List::kLinkDone | List::kSide)) != 0) continue;
         switch (r.TagCode) {
             case tcA:
             case tcArea:
@@ -115,17 +116,16 @@ void TMyHtmlParserCore::ExtractLinks(std::string_view pageUrlIn) {
                 break;
         }
     }
-    Elements.links_.reserve(Elements.links_.size() + candidates);
-    Elements.texts_.reserve(Elements.texts_.size() + candidates);
+    Elements.sides_.reserve(Elements.sides_.size() + candidates);
     for (std::size_t k = 0; k < Elements.size(); ++k) ExtractLink(k, pageUrl);
 }
 
 void TMyHtmlParserCore::ExtractLink(std::size_t index, std::string_view pageUrl) {
     using List = TMyHtmlElementList;
-    List::TRecord& r = Elements.Record(index);
-    TMyHtmlElem* const obj = Elements.ObjectOf(r);
-    const std::uint8_t code = obj != nullptr ? obj->TagCode : r.TagCode;
-    if (obj != nullptr ? obj->LinkDone : (r.Bits & List::kLinkDone) != 0) return;
+    TMyHtmlElem* const obj = Elements.ObjectOf(index);
+    const std::uint8_t bits = Elements.Record(index).Bits;
+    const std::uint8_t code = obj != nullptr ? obj->TagCode : Elements.Record(index).TagCode;
+    if (obj != nullptr ? obj->LinkDone : (bits & List::kLinkDone) != 0) return;
     std::string_view attr;
     switch (code) {
         case tcA:
@@ -145,7 +145,9 @@ void TMyHtmlParserCore::ExtractLink(std::size_t index, std::string_view pageUrl)
         default:
             return;
     }
-    const std::string_view text = obj != nullptr ? std::string_view(obj->TagText) : Elements.RecordText(r);
+    // The text lies in the page or in the arena, so it outlives changes of
+    // the side list.
+    const std::string_view text = obj != nullptr ? std::string_view(obj->TagText) : Elements.RecordText(index);
     int nameStart = 0, attrEnd = 0, valueStart = 0, valueEnd = 0;
     std::string value = FindTagAttributeValue(text, attr, nameStart, attrEnd, valueStart, valueEnd);
     if (code == tcForm && nameStart > 0 && value.empty()) value = pageUrl;
@@ -159,10 +161,11 @@ void TMyHtmlParserCore::ExtractLink(std::size_t index, std::string_view pageUrl)
             : std::string_view();
     if (obj != nullptr) {
         obj->RawLink = value;
-    } else if (!value.empty() || (r.Bits & List::kHasLink) != 0) {
-        List::TLink& slot = Elements.LinkSlot(index);
-        slot.RawLink = value == written ? written : Elements.arena_.Add({value});
-        r.Bits = static_cast<std::uint8_t>(r.Bits | List::kHasLink);
+    } else if (!value.empty() || (bits & List::kSide) != 0) {
+        const std::string_view raw = value == written ? written : Elements.Store({value});
+        List::TSide& side = Elements.SideOf(index);
+        side.RawLink = raw.empty() ? nullptr : raw.data();
+        side.RawLinkLength = static_cast<std::uint32_t>(raw.size());
     }
 
     std::string w = CleanLinkValue(value);
@@ -186,26 +189,31 @@ void TMyHtmlParserCore::ExtractLink(std::size_t index, std::string_view pageUrl)
         return;
     }
 
-    // The record's text gets the address written over the value (the same
-    // rule as WriteValueBack); Link is then a view into that text.
-    List::TLink& slot = Elements.LinkSlot(index);
-    r.Bits = static_cast<std::uint8_t>(r.Bits | List::kHasLink);
+    // The address is written over the value in the tag text (the rule of
+    // WriteValueBack); Link is then a view into that text.
+    std::string_view link;
     const bool canWrite =
         valueStart > 0 && valueEnd >= valueStart - 1 && static_cast<std::size_t>(valueEnd) <= text.size();
     if (!canWrite) {
-        slot.Link = Elements.arena_.Add({w});
+        link = Elements.Store({w});
     } else {
         const std::size_t from = static_cast<std::size_t>(valueStart - 1);
         const std::size_t to = static_cast<std::size_t>(valueEnd);
         const std::string_view old = text.substr(from, to - from);
         if (old.size() == w.size() + anchor.size() && old.substr(0, w.size()) == w && old.substr(w.size()) == anchor) {
-            slot.Link = old.substr(0, w.size());
+            link = old.substr(0, w.size());
         } else {
-            Elements.SetRecordText(r, {text.substr(0, from), w, anchor, text.substr(to)});
-            slot.Link = Elements.texts_[r.Start].substr(from, w.size());
+            Elements.SetOwnText(index, {text.substr(0, from), w, anchor, text.substr(to)});
+            link = Elements.RecordText(index).substr(from, w.size());
         }
     }
-    if (code != tcForm) r.Bits = static_cast<std::uint8_t>(r.Bits | List::kLinkDone);
+    List::TSide& side = Elements.SideOf(index);
+    side.Link = link.empty() ? nullptr : link.data();
+    side.LinkLength = static_cast<std::uint32_t>(link.size());
+    if (code != tcForm) {
+        List::TRecord& r = Elements.Record(index);
+        r.Bits = static_cast<std::uint8_t>(r.Bits | List::kLinkDone);
+    }
 }
 
 bool TMyHtmlParserCore::IsPageAnchor(std::string_view name) {

@@ -386,97 +386,112 @@ void TMyHtmlElementList::Reset(std::string_view html) {
     arena_.SetBlockSize(std::clamp<std::size_t>(std::bit_ceil(html.size() / 16 + 1), 1024, 65536));
 }
 
-void TMyHtmlElementList::Add(std::size_t start, std::size_t length, std::uint8_t code, std::uint8_t baseCode,
-                             std::uint8_t bits, std::int32_t level) {
-    if (start + length > UINT32_MAX) {
-        // Beyond the reach of a record's offsets: the text is kept whole.
-        AddOwnText({html_.substr(start, length)}, code, level);
-        std::uint8_t& b = Record(count_ - 1).Bits;
-        b = static_cast<std::uint8_t>(b | bits);
-        Record(count_ - 1).BaseCode = baseCode;
+void TMyHtmlElementList::Add(std::size_t start, std::size_t length, std::uint8_t code, std::uint8_t bits,
+                             std::int32_t level) {
+    if ((count_ >> blockShift_) == recordBlocks_.size())
+        recordBlocks_.push_back(std::make_unique<TRecord[]>(std::size_t{1} << blockShift_));
+    const std::size_t index = count_++;
+    TRecord& r = Record(index);
+    r.Level = level;
+    r.TagCode = code;
+    r.Bits = bits;
+    if (start > UINT32_MAX) {
+        // Beyond the reach of a record's offset: the text is kept whole.
+        SetOwnText(index, {html_.substr(start, length)});
         return;
     }
-    if ((count_ >> blockShift_) == recordBlocks_.size())
-        recordBlocks_.push_back(std::make_unique<TRecord[]>(std::size_t{1} << blockShift_));
-    TRecord& r = Record(count_++);
     r.Start = static_cast<std::uint32_t>(start);
-    r.Length = static_cast<std::uint32_t>(length);
-    r.Level = level;
-    r.TagCode = code;
-    r.BaseCode = baseCode;
-    r.Bits = bits;
-}
-
-void TMyHtmlElementList::AddOwnText(std::initializer_list<std::string_view> parts, std::uint8_t code,
-                                    std::int32_t level) {
-    if ((count_ >> blockShift_) == recordBlocks_.size())
-        recordBlocks_.push_back(std::make_unique<TRecord[]>(std::size_t{1} << blockShift_));
-    TRecord& r = Record(count_++);
-    r.Level = level;
-    r.TagCode = code;
-    r.BaseCode = code;
-    r.Bits = 0;
-    SetRecordText(r, parts);
-}
-
-void TMyHtmlElementList::SetRecordText(TRecord& r, std::initializer_list<std::string_view> parts) {
-    r.Start = static_cast<std::uint32_t>(texts_.size());
-    r.Length = 0;
-    r.Bits = static_cast<std::uint8_t>(r.Bits | kOwnText);
-    texts_.push_back(arena_.Add(parts));
-}
-
-const TMyHtmlElementList::TLink* TMyHtmlElementList::FindLink(std::size_t index) const {
-    const auto it = std::lower_bound(links_.begin(), links_.end(), index,
-                                     [](const TLink& l, std::size_t i) { return l.Element < i; });
-    return it != links_.end() && it->Element == index ? &*it : nullptr;
-}
-
-TMyHtmlElementList::TLink& TMyHtmlElementList::LinkSlot(std::size_t index) {
-    // Extraction walks the elements in order, so a new slot nearly always
-    // goes to the end.
-    if (links_.empty() || links_.back().Element < index) {
-        links_.push_back(TLink{static_cast<std::uint32_t>(index), {}, {}});
-        return links_.back();
+    if (length < kLongText) {
+        r.Length = static_cast<std::uint16_t>(length);
+    } else {
+        r.Length = kLongText;
+        longTexts_.push_back(TLongText{static_cast<std::uint32_t>(index), length});
     }
-    const auto it = std::lower_bound(links_.begin(), links_.end(), index,
-                                     [](const TLink& l, std::size_t i) { return l.Element < i; });
-    if (it != links_.end() && it->Element == index) return *it;
-    return *links_.insert(it, TLink{static_cast<std::uint32_t>(index), {}, {}});
+}
+
+std::uint8_t TMyHtmlElementList::BaseCodeOf(const TRecord& r) {
+    // Parse gives a closing tag of a pair its opening code plus one, and a
+    // style text that closes the block the closing style code.
+    if (r.TagCode == tcStyleClose) return tcStyle;
+    const bool closingOfPair = (r.Bits & kIsClose) != 0 && (r.Bits & kHasClose) != 0;
+    return closingOfPair ? static_cast<std::uint8_t>(r.TagCode - 1) : r.TagCode;
+}
+
+std::string_view TMyHtmlElementList::RecordText(std::size_t index) const {
+    const TRecord& r = Record(index);
+    if ((r.Bits & kSide) != 0) {
+        const TSide* side = FindSide(index);
+        if (side != nullptr && side->Text != nullptr) return {side->Text, side->TextLength};
+    }
+    if (r.Length != kLongText) return html_.substr(r.Start, r.Length);
+    const auto it = std::lower_bound(longTexts_.begin(), longTexts_.end(), index,
+                                     [](const TLongText& t, std::size_t i) { return t.Element < i; });
+    return html_.substr(r.Start, it->Length);
+}
+
+void TMyHtmlElementList::SetOwnText(std::size_t index, std::initializer_list<std::string_view> parts) {
+    const std::string_view text = Store(parts);
+    TSide& side = SideOf(index);
+    side.Text = text.data();
+    side.TextLength = static_cast<std::uint32_t>(text.size());
+}
+
+const TMyHtmlElementList::TSide* TMyHtmlElementList::FindSide(std::size_t index) const {
+    const auto it = std::lower_bound(sides_.begin(), sides_.end(), index,
+                                     [](const TSide& s, std::size_t i) { return s.Element < i; });
+    return it != sides_.end() && it->Element == index ? &*it : nullptr;
+}
+
+TMyHtmlElementList::TSide& TMyHtmlElementList::SideOf(std::size_t index) {
+    TRecord& r = Record(index);
+    r.Bits = static_cast<std::uint8_t>(r.Bits | kSide);
+    // Elements are visited in order, so a new entry nearly always goes to
+    // the end.
+    if (sides_.empty() || sides_.back().Element < index) {
+        sides_.push_back(TSide{});
+        sides_.back().Element = static_cast<std::uint32_t>(index);
+        return sides_.back();
+    }
+    const auto it = std::lower_bound(sides_.begin(), sides_.end(), index,
+                                     [](const TSide& s, std::size_t i) { return s.Element < i; });
+    if (it != sides_.end() && it->Element == index) return *it;
+    TSide entry;
+    entry.Element = static_cast<std::uint32_t>(index);
+    return *sides_.insert(it, entry);
 }
 
 TMyHtmlElem* TMyHtmlElementList::MakeObject(std::size_t index) const {
-    TRecord& r = Record(index);
-    if (TMyHtmlElem* o = ObjectOf(r)) return o;
+    if (TMyHtmlElem* o = ObjectOf(index)) return o;
+    if (all_.empty()) all_.resize(count_, nullptr);
     if (objectCount_ % kObjectBlockSize == 0)
         objectBlocks_.push_back(std::make_unique<TMyHtmlElem[]>(kObjectBlockSize));
     TMyHtmlElem& o = objectBlocks_.back()[objectCount_ % kObjectBlockSize];
-    o.TagText.assign(RecordText(r));
+    ++objectCount_;
+    TRecord& r = Record(index);
+    o.TagText.assign(RecordText(index));
     o.Level = r.Level;
     o.TagCode = r.TagCode;
-    o.BaseCode = r.BaseCode;
+    o.BaseCode = BaseCodeOf(r);
     o.HasClose = (r.Bits & kHasClose) != 0;
     o.IsClose = (r.Bits & kIsClose) != 0;
     o.InSvg = (r.Bits & kInSvg) != 0;
     o.LinkDone = (r.Bits & kLinkDone) != 0;
-    if ((r.Bits & kHasLink) != 0) {
-        if (const TLink* l = FindLink(index)) {
-            o.RawLink.assign(l->RawLink);
-            o.Link.assign(l->Link);
+    if ((r.Bits & kSide) != 0) {
+        if (const TSide* side = FindSide(index)) {
+            if (side->RawLink != nullptr) o.RawLink.assign(side->RawLink, side->RawLinkLength);
+            if (side->Link != nullptr) o.Link.assign(side->Link, side->LinkLength);
         }
     }
-    r.Start = static_cast<std::uint32_t>(objectCount_++);
     r.Bits = static_cast<std::uint8_t>(r.Bits | kObject);
+    all_[index] = &o;
     return &o;
 }
 
 TMyHtmlElem* TMyHtmlElementList::operator[](std::size_t index) const { return MakeObject(index); }
 
 TMyHtmlElem* const* TMyHtmlElementList::begin() const {
-    if (all_.size() != count_) {
-        all_.resize(count_);
-        for (std::size_t k = 0; k < count_; ++k) all_[k] = MakeObject(k);
-    }
+    if (objectCount_ != count_)
+        for (std::size_t k = 0; k < count_; ++k) MakeObject(k);
     return all_.data();
 }
 
@@ -490,10 +505,10 @@ void TMyHtmlElementList::Clear() {
     all_.shrink_to_fit();
     recordBlocks_.clear();
     count_ = 0;
-    texts_.clear();
-    texts_.shrink_to_fit();
-    links_.clear();
-    links_.shrink_to_fit();
+    longTexts_.clear();
+    longTexts_.shrink_to_fit();
+    sides_.clear();
+    sides_.shrink_to_fit();
     arena_.Clear();
     html_ = {};
 }
@@ -571,7 +586,7 @@ void TMyHtmlParserCore::Parse() {
     CssRefFinders cssFinders(html);
 
     auto add = [&](std::size_t from, std::size_t to, std::uint8_t code) {
-        Elements.Add(from, to - from, code, code, 0, level);
+        Elements.Add(from, to - from, code, 0, level);
     };
 
     // Style text is cut behind every CSS reference ("@import" rule or
@@ -723,12 +738,11 @@ void TMyHtmlParserCore::Parse() {
             const std::size_t end = i < L ? i + 1 : L;
             if (styleMode && ContainsText(html.substr(S, end - S), "</style")) {
                 code = tcStyleClose;
-                baseCode = tcStyle;
                 hasClose = true;
                 styleMode = false;
             }
             const bool inSvg = !svgTextMode && (code == tcSvg || code == tcSvgClose || svgMode);
-            Elements.Add(S, end - S, code, baseCode,
+            Elements.Add(S, end - S, code,
                          static_cast<std::uint8_t>((hasClose ? List::kHasClose : 0) | (isClose ? List::kIsClose : 0) |
                                                    (inSvg ? List::kInSvg : 0)),
                          level);
@@ -769,9 +783,10 @@ void TMyHtmlParserCore::Parse() {
                 if (styleMode) {
                     addStyleText(S, i);
                 } else if (svgMode && svgTextMode) {
-                    Elements.AddOwnText({html.substr(S, i - S), " "}, tcText, level);
+                    Elements.Add(S, i - S, tcText, 0, level);
+                    Elements.SetOwnText(Elements.size() - 1, {html.substr(S, i - S), " "});
                 } else if (svgMode) {
-                    Elements.Add(S, i - S, tcSvgText, tcSvgText, List::kInSvg, level);
+                    Elements.Add(S, i - S, tcSvgText, List::kInSvg, level);
                 } else if (titleMode) {
                     add(S, i, tcTitleText);
                 } else {

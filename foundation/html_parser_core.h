@@ -218,13 +218,13 @@ private:
 
 // The elements of one parse, in document order.
 //
-// Parse writes one 16-byte record per element: the element's place in the
-// parser's Html, its codes, level and flags. The full TMyHtmlElem of an
+// Parse writes one 12-byte record per element: the element's place in the
+// parser's Html, its code, level and flags. The full TMyHtmlElem of an
 // element is made when a caller first reaches it (operator[], iteration,
 // TMyHtmlParserCore::GetElement); from then on that object is the element.
-// Link extraction reads and writes the records, so parsing a page for its
-// links makes no element objects and copies no texts except the rewritten
-// tags.
+// Link extraction reads the records and keeps what it finds (raw link, link,
+// rewritten tag) beside them, so parsing a page for its links makes no
+// element objects and copies no texts except the rewritten tags.
 //
 // The records refer to Html as Parse left it: Html must not change until
 // the next Parse (set it, then parse again).
@@ -249,24 +249,32 @@ private:
         kHasClose = 1,
         kIsClose = 2,
         kInSvg = 4,
-        kOwnText = 8,  // Start indexes texts_, not Html
-        kObject = 16,  // Start indexes the objects; the object is the element
+        kSide = 8,     // the element has an entry in sides_
+        kObject = 16,  // the element has an object, which is the element
         kLinkDone = 32,
-        kHasLink = 64,  // RawLink and Link are in links_
     };
     struct TRecord {
-        std::uint32_t Start = 0;
-        std::uint32_t Length = 0;
+        std::uint32_t Start = 0;  // the text's place in html_
         std::int32_t Level = 0;
+        std::uint16_t Length = 0;  // kLongText: the length is in longTexts_
         std::uint8_t TagCode = 0;
-        std::uint8_t BaseCode = 0;
         std::uint8_t Bits = 0;
     };
-    // RawLink and Link of an element without an object, by element index.
-    struct TLink {
+    static constexpr std::uint16_t kLongText = 0xFFFF;
+    // What an element without an object has beyond its record; each text
+    // is a (pointer, length) pair, nullptr for none.
+    struct TSide {
+        const char* Text = nullptr;  // its own text; nullptr: the text is in html_
+        const char* RawLink = nullptr;
+        const char* Link = nullptr;
         std::uint32_t Element = 0;
-        std::string_view RawLink;
-        std::string_view Link;
+        std::uint32_t TextLength = 0;
+        std::uint32_t RawLinkLength = 0;
+        std::uint32_t LinkLength = 0;
+    };
+    struct TLongText {
+        std::uint32_t Element = 0;
+        std::size_t Length = 0;
     };
 
     static constexpr std::size_t kObjectBlockSize = 64;
@@ -274,36 +282,34 @@ private:
     TRecord& Record(std::size_t index) const {
         return recordBlocks_[index >> blockShift_][index & ((std::size_t{1} << blockShift_) - 1)];
     }
+    // The opening code: the closing code of a pair less one.
+    static std::uint8_t BaseCodeOf(const TRecord& r);
     // The object of an element that has one, else nullptr.
-    TMyHtmlElem* ObjectOf(const TRecord& r) const {
-        return (r.Bits & kObject) != 0 ? objectBlocks_[r.Start / kObjectBlockSize].get() + r.Start % kObjectBlockSize
-                                       : nullptr;
+    TMyHtmlElem* ObjectOf(std::size_t index) const {
+        return (Record(index).Bits & kObject) != 0 ? all_[index] : nullptr;
     }
     // The text of an element without an object.
-    std::string_view RecordText(const TRecord& r) const {
-        return (r.Bits & kOwnText) != 0 ? texts_[r.Start] : html_.substr(r.Start, r.Length);
-    }
+    std::string_view RecordText(std::size_t index) const;
     // Code and text of any element, from its object when it has one.
     std::uint8_t CodeAt(std::size_t index) const {
-        const TRecord& r = Record(index);
-        const TMyHtmlElem* o = ObjectOf(r);
-        return o != nullptr ? o->TagCode : r.TagCode;
+        const TMyHtmlElem* o = ObjectOf(index);
+        return o != nullptr ? o->TagCode : Record(index).TagCode;
     }
     std::string_view TextAt(std::size_t index) const {
-        const TRecord& r = Record(index);
-        const TMyHtmlElem* o = ObjectOf(r);
-        return o != nullptr ? std::string_view(o->TagText) : RecordText(r);
+        const TMyHtmlElem* o = ObjectOf(index);
+        return o != nullptr ? std::string_view(o->TagText) : RecordText(index);
     }
-    const TLink* FindLink(std::size_t index) const;
-    TLink& LinkSlot(std::size_t index);
+    const TSide* FindSide(std::size_t index) const;
+    // The element's side entry, made when missing; valid until the next call.
+    TSide& SideOf(std::size_t index);
+    // Copies the parts into the arena.
+    std::string_view Store(std::initializer_list<std::string_view> parts) { return arena_.Add(parts); }
 
     void Reset(std::string_view html);
-    void Add(std::size_t start, std::size_t length, std::uint8_t code, std::uint8_t baseCode, std::uint8_t bits,
-             std::int32_t level);
-    // An element whose text is the concatenation of the parts.
-    void AddOwnText(std::initializer_list<std::string_view> parts, std::uint8_t code, std::int32_t level);
-    // Gives an element without an object a new text of its own.
-    void SetRecordText(TRecord& r, std::initializer_list<std::string_view> parts);
+    void Add(std::size_t start, std::size_t length, std::uint8_t code, std::uint8_t bits, std::int32_t level);
+    // Gives an element without an object its own text, the concatenation of
+    // the parts.
+    void SetOwnText(std::size_t index, std::initializer_list<std::string_view> parts);
     TMyHtmlElem* MakeObject(std::size_t index) const;
     void Clear();
 
@@ -311,12 +317,13 @@ private:
     std::size_t count_ = 0;
     std::size_t blockShift_ = 6;  // records per block: 1 << blockShift_
     std::vector<std::unique_ptr<TRecord[]>> recordBlocks_;
-    std::vector<std::string_view> texts_;  // element texts that are not in html_
-    std::vector<TLink> links_;             // sorted by element
-    TMyTextArena arena_;                   // holds texts_ and links_
+    std::vector<TLongText> longTexts_;  // sorted by element
+    std::vector<TSide> sides_;          // sorted by element
+    TMyTextArena arena_;                // holds the texts of sides_
     mutable std::vector<std::unique_ptr<TMyHtmlElem[]>> objectBlocks_;
     mutable std::size_t objectCount_ = 0;
-    mutable std::vector<TMyHtmlElem*> all_;  // every element's object, once iterated
+    // Each element's object or nullptr; sized when the first object is made.
+    mutable std::vector<TMyHtmlElem*> all_;
 };
 
 class TMyHtmlParserCore {

@@ -90,6 +90,9 @@ TEST(HtmlElementStoreTest, ElementsReadTheSameWhenReadBeforeBetweenOrAfterLinkEx
         "<svg><text>in</text>out</svg><a title='open href=x.htm>t</a>",
         // Enough elements for several record and text blocks.
         ManyLinks(3000),
+        // Texts and tags longer than 65535 bytes.
+        "<p>" + std::string(70000, 't') + "<a title='" + std::string(70000, 'x') + "' href='long.htm'>" +
+            std::string(65535, 'u') + "</a><a href=n.htm>",
     };
     for (const std::string& page : pages) {
         const std::vector<std::string> expected = ParseAndExtract(page, TReadOrder::AfterExtraction);
@@ -118,6 +121,23 @@ TEST(HtmlElementStoreTest, LinksAreWrittenIntoTheTagsOfRecords) {
         EXPECT_EQ(e->Link.rfind("http://example.com/lib/p", 0), 0u) << e->Link;
     }
     EXPECT_EQ(links, 3000);
+}
+
+// A record keeps lengths up to 65534 itself; longer texts and tags are
+// looked up beside the records and must come back whole.
+TEST(HtmlElementStoreTest, LongTextsAndTagsComeBackWhole) {
+    const std::string text(70000, 't');
+    const std::string tag = "<a title='" + std::string(65535, 'x') + "' href='long.htm'>";
+    TMyHtmlParserCore p;
+    p.Html = "<p>" + text + tag + "</a>";
+    p.Parse();
+    p.ExtractLinks("http://example.com/");
+    ASSERT_EQ(p.GetCount(), 4);
+    EXPECT_EQ(p.GetElement(1)->GetTagText(), text);
+    EXPECT_EQ(p.GetElement(2)->RawLink, "long.htm");
+    EXPECT_EQ(p.GetElement(2)->GetTagText(),
+              "<a title='" + std::string(65535, 'x') + "' href='http://example.com/long.htm'>");
+    EXPECT_EQ(p.GetElement(3)->GetTagText(), "</a>");
 }
 
 // One heap block per element made the tokenizer allocation-bound; a parse
