@@ -125,11 +125,28 @@ std::size_t TokenizerLinks(const std::string& html) {
     return static_cast<std::size_t>(p.GetCount());
 }
 
-std::size_t CountTokenizerLinks(const std::string& html) {
+// The crawl's work on a page: links, images and backgrounds, style sheets.
+std::size_t TokenizerCrawl(const std::string& html) {
     TMyHtmlParserCore p;
     p.Html = html;
     p.Parse();
     p.ExtractLinks(kPageUrl);
+    p.ExtractBackground(kPageUrl);
+    p.ExtractStyleSheets(kPageUrl);
+    return static_cast<std::size_t>(p.GetCount());
+}
+
+// The elements that got a link, after link extraction alone or after all
+// three extractions.
+std::size_t CountTokenizerLinks(const std::string& html, bool crawl) {
+    TMyHtmlParserCore p;
+    p.Html = html;
+    p.Parse();
+    p.ExtractLinks(kPageUrl);
+    if (crawl) {
+        p.ExtractBackground(kPageUrl);
+        p.ExtractStyleSheets(kPageUrl);
+    }
     std::size_t links = 0;
     for (std::int32_t i = 0; i < p.GetCount(); ++i) links += !p.GetElement(i)->Link.empty();
     return links;
@@ -198,8 +215,10 @@ TParseFn ParserAt(std::int64_t k) {
             return TokenizerLinks;
         case 1:
             return GumboLinks;
-        default:
+        case 2:
             return LibxmlLinks;
+        default:
+            return TokenizerCrawl;
     }
 }
 
@@ -209,8 +228,10 @@ const char* ParserName(std::int64_t k) {
             return "tokenizer+ExtractLinks";
         case 1:
             return "gumbo";
-        default:
+        case 2:
             return "libxml2";
+        default:
+            return "tokenizer+all three extractions";
     }
 }
 
@@ -231,7 +252,7 @@ void BM_Corpus(benchmark::State& state) {
                             static_cast<std::int64_t>(corpus.TotalBytes));
 }
 
-BENCHMARK(BM_Corpus)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Corpus)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // One counted parse of every page: the peak of live bytes per parse against
 // the page size (largest ratio and corpus-wide ratio), blocks allocated per
@@ -261,7 +282,8 @@ void BM_CorpusMemory(benchmark::State& state) {
                     worstPage = &page;
                 }
             }
-            links += state.range(0) == 0 ? CountTokenizerLinks(page.Bytes) : parse(page.Bytes);
+            const bool tokenizer = state.range(0) == 0 || state.range(0) == 3;
+            links += tokenizer ? CountTokenizerLinks(page.Bytes, state.range(0) == 3) : parse(page.Bytes);
         }
     }
     const auto total = static_cast<double>(corpus.TotalBytes);
@@ -275,7 +297,7 @@ void BM_CorpusMemory(benchmark::State& state) {
     state.SetLabel(label);
 }
 
-BENCHMARK(BM_CorpusMemory)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorpusMemory)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------
 // The small pages of bench/data, one by one.

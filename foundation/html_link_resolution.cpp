@@ -241,10 +241,11 @@ void TMyHtmlParserCore::CollectAnchorNames() {
 void TMyHtmlParserCore::ApplyLazyImageSources() {
     static constexpr std::string_view kLazy[] = {"data-src", "data-lazy-src", "data-original",
                                                  "data-orig-file", "data-ezsrc"};
-    for (auto& ptr : Elements) {
-        TMyHtmlElem& e = *ptr;
-        if (e.TagCode != tcImg && e.TagCode != tcImage && e.TagCode != tcIframe) continue;
-        if (AsciiLowerCase(e.TagText).find("data-") == npos) continue;
+    for (std::size_t k = 0; k < Elements.size(); ++k) {
+        const std::uint8_t code = Elements.CodeAt(k);
+        if (code != tcImg && code != tcImage && code != tcIframe) continue;
+        if (!ContainsText(Elements.TextAt(k), "data-")) continue;
+        TMyHtmlElem& e = *Elements[k];
         std::string tag = e.TagText;
         std::string source;
         for (std::string_view name : kLazy) {
@@ -269,18 +270,19 @@ void TMyHtmlParserCore::ApplyLazyImageSources() {
 }
 
 void TMyHtmlParserCore::RemoveSrcsetAttributes() {
-    for (auto& ptr : Elements) {
-        TMyHtmlElem& e = *ptr;
-        if (e.TagCode == tcImg) {
-            const std::string lower = AsciiLowerCase(e.TagText);
-            if (lower.find("srcset") == npos && lower.find("size") == npos) continue;
+    for (std::size_t k = 0; k < Elements.size(); ++k) {
+        const std::uint8_t code = Elements.CodeAt(k);
+        if (code == tcImg) {
+            const std::string_view text = Elements.TextAt(k);
+            if (!ContainsText(text, "srcset") && !ContainsText(text, "size")) continue;
+            TMyHtmlElem& e = *Elements[k];
             std::string tag = RemoveTagAttribute(e.TagText, "data-srcset");
             tag = RemoveTagAttribute(tag, "srcset");
             tag = RemoveTagAttribute(tag, "size");
             e.SetTagText(tag);
-        } else if (e.TagCode == tcSource) {
-            const std::string lower = AsciiLowerCase(e.TagText);
-            if (lower.find("media") != npos || lower.find("srcset") != npos) e.Hidden = true;
+        } else if (code == tcSource) {
+            const std::string_view text = Elements.TextAt(k);
+            if (ContainsText(text, "media") || ContainsText(text, "srcset")) Elements[k]->Hidden = true;
         }
     }
 }
@@ -288,16 +290,33 @@ void TMyHtmlParserCore::RemoveSrcsetAttributes() {
 void TMyHtmlParserCore::ExtractBackground(std::string_view pageUrl) {
     ApplyLazyImageSources();
     RemoveSrcsetAttributes();
-    for (auto& ptr : Elements) {
-        TMyHtmlElem& e = *ptr;
-        if (e.BackgroundDone) continue;
+    // Only elements that change are made objects; an element without an
+    // object has none of the flags set.
+    for (std::size_t k = 0; k < Elements.size(); ++k) {
+        TMyHtmlElem* const obj = Elements.ObjectOf(k);
+        if (obj != nullptr && obj->BackgroundDone) continue;
         std::string_view attr;
-        switch (e.TagCode) {
-        case tcImg: case tcImage: case tcInput: case tcIframe: case tcEmbed: attr = "SRC"; break;
-        case tcTable: case tcTr: case tcTh: case tcTd: case tcBody: attr = "BACKGROUND"; break;
-        default: e.BackgroundDone = false; continue;
+        switch (Elements.CodeAt(k)) {
+            case tcImg:
+            case tcImage:
+            case tcInput:
+            case tcIframe:
+            case tcEmbed:
+                attr = "SRC";
+                break;
+            case tcTable:
+            case tcTr:
+            case tcTh:
+            case tcTd:
+            case tcBody:
+                attr = "BACKGROUND";
+                break;
+            default:
+                if (obj != nullptr) obj->BackgroundDone = false;
+                continue;
         }
-        if (AsciiUpperCase(e.TagText).find(attr) == npos) continue;
+        if (!ContainsText(Elements.TextAt(k), attr)) continue;
+        TMyHtmlElem& e = *Elements[k];
         int nameStart = 0, attrEnd = 0, valueStart = 0, valueEnd = 0;
         std::string value = UnescapeJsonLink(
             FindTagAttributeValue(e.TagText, attr, nameStart, attrEnd, valueStart, valueEnd));
@@ -370,11 +389,14 @@ std::string ImportAddress(std::string_view text, std::string_view lower) {
 
 void TMyHtmlParserCore::ExtractStyleSheets(std::string_view pageUrl) {
     const std::size_t count = Elements.size();
+    // Only elements that change are made objects; an element without an
+    // object has none of the flags set.
     for (std::size_t k = 0; k < count; ++k) {
-        TMyHtmlElem& e = *Elements[k];
-        if (e.StyleDone || e.BackgroundDone) continue;
+        if (const TMyHtmlElem* o = Elements.ObjectOf(k); o != nullptr && (o->StyleDone || o->BackgroundDone)) continue;
+        const std::uint8_t code = Elements.CodeAt(k);
 
-        if (e.TagCode == tcLink) {
+        if (code == tcLink) {
+            TMyHtmlElem& e = *Elements[k];
             const std::string rel = AsciiUpperCase(GetTagAttribute(e.TagText, "REL"));
             int nameStart = 0, attrEnd = 0, valueStart = 0, valueEnd = 0;
             std::string raw;
@@ -392,11 +414,14 @@ void TMyHtmlParserCore::ExtractStyleSheets(std::string_view pageUrl) {
             continue;
         }
 
-        if (e.TagCode == tcStyle || e.TagCode == tcStyleText) {
+        if (code == tcStyle || code == tcStyleText) {
             // The style block's pieces up to its closing tag, whatever their
             // codes and flags; a block met by its text starts with that text.
-            std::size_t j = e.TagCode == tcStyle ? k + 1 : k;
-            for (; j < count && Elements[j]->TagCode != tcStyleClose; ++j) {
+            // Only pieces that hold a reference change.
+            std::size_t j = code == tcStyle ? k + 1 : k;
+            for (; j < count && Elements.CodeAt(j) != tcStyleClose; ++j) {
+                const std::string_view text = Elements.TextAt(j);
+                if (!ContainsText(text, "@import") && !ContainsText(text, "url")) continue;
                 TMyHtmlElem& p = *Elements[j];
                 const std::string t = AsciiLowerCase(p.TagText);
                 if (t.find("@import") != npos) {
@@ -415,12 +440,13 @@ void TMyHtmlParserCore::ExtractStyleSheets(std::string_view pageUrl) {
             continue;
         }
 
-        if (!MayHaveCssUrls || e.TagCode == tcText || e.TagCode == tcTitleText) {
-            e.StyleDone = false;
+        if (!MayHaveCssUrls || code == tcText || code == tcTitleText) {
+            if (TMyHtmlElem* o = Elements.ObjectOf(k)) o->StyleDone = false;
             continue;
         }
-        const std::string t = AsciiLowerCase(e.TagText);
-        if (t.find("style") == npos || t.find("url") == npos) continue;
+        const std::string_view text = Elements.TextAt(k);
+        if (!ContainsText(text, "style") || !ContainsText(text, "url")) continue;
+        TMyHtmlElem& e = *Elements[k];
         int nameStart = 0, attrEnd = 0, valueStart = 0, valueEnd = 0;
         const std::string style =
             FindTagAttributeValue(e.TagText, "STYLE", nameStart, attrEnd, valueStart, valueEnd);

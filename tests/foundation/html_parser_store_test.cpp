@@ -31,11 +31,12 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-// Everything an element carries after parsing and link extraction.
+// Everything an element carries after parsing and the three extractions.
 std::string Describe(TMyHtmlElem& e) {
     return std::to_string(e.TagCode) + "/" + std::to_string(e.BaseCode) + " L" + std::to_string(e.Level) +
            (e.HasClose ? " hc" : "") + (e.IsClose ? " ic" : "") + (e.InSvg ? " svg" : "") +
-           (e.LinkDone ? " done" : "") + " [" + e.TagText + "] raw=[" + e.RawLink + "] link=[" + e.Link + "]";
+           (e.LinkDone ? " done" : "") + (e.BackgroundDone ? " bg" : "") + (e.StyleDone ? " style" : "") +
+           (e.Hidden ? " hidden" : "") + " [" + e.TagText + "] raw=[" + e.RawLink + "] link=[" + e.Link + "]";
 }
 
 std::vector<std::string> DescribeAll(TMyHtmlParserCore& p) {
@@ -57,8 +58,12 @@ std::vector<std::string> ParseAndExtract(const std::string& html, TReadOrder ord
     p.ExtractLinks("http://example.com/dir/page.htm");
     if (order == TReadOrder::BackwardsBetweenCalls)
         for (std::int32_t i = p.GetCount() - 1; i >= 0; i -= 2) p.GetElement(i);
-    // Forms are resolved again on every call, here against another page.
+    p.ExtractBackground("http://example.com/dir/page.htm");
+    p.ExtractStyleSheets("http://example.com/dir/page.htm");
+    // Forms and style blocks are resolved again on every call, here against
+    // another page.
     p.ExtractLinks("http://other.org/x/y.htm");
+    p.ExtractStyleSheets("http://other.org/x/y.htm");
     return DescribeAll(p);
 }
 
@@ -73,7 +78,7 @@ std::string ManyLinks(int n) {
     return s + "</ul></body></html>";
 }
 
-TEST(HtmlElementStoreTest, ElementsReadTheSameWhenReadBeforeBetweenOrAfterLinkExtraction) {
+TEST(HtmlElementStoreTest, ElementsReadTheSameWhenReadBeforeBetweenOrAfterExtraction) {
     const std::string pages[] = {
         // Relative, absolute (left as it stands), in-page and script links.
         "<a href='a.htm#top'>x</a><a href=\"http://example.com/dir/b.htm\">y</a>"
@@ -86,6 +91,13 @@ TEST(HtmlElementStoreTest, ElementsReadTheSameWhenReadBeforeBetweenOrAfterLinkEx
         // Values that need clean-up: entities, escaped JSON, backslashes, blanks.
         "<a href='&#104;ttp://e.org/&#x61;'>e</a><a href='\\\"x\\/y.htm\\\"'>j</a>"
         "<a href=' d\\e.htm '>b</a><a href='go?u=http://t.org/z'>r</a>",
+        // Lazy and responsive images, backgrounds, style sheets, CSS urls.
+        "<img data-src='a.jpg' src='blank.gif'><img data-srcset='a.jpg 300w, b.jpg 800w'>"
+        "<img src=i.png srcset='x 2x'><picture><source media='(x)' srcset=s.png></picture>"
+        "<table background=t.png><tr><td background='0'>c</td></tr></table>"
+        "<body background=bg.png><div style=\"background: url('d.png')\">d</div>"
+        "<style>@import url('x.css'); p { background: url(p.png) }</style>"
+        "<link rel=stylesheet href=s.css><input src=in.png><embed src=e.swf>",
         // Svg text gets a blank appended; a tag whose quote never closes.
         "<svg><text>in</text>out</svg><a title='open href=x.htm>t</a>",
         // Enough elements for several record and text blocks.
