@@ -462,11 +462,10 @@ TMyHtmlElementList::TSide& TMyHtmlElementList::SideOf(std::size_t index) {
 
 TMyHtmlElem* TMyHtmlElementList::MakeObject(std::size_t index) const {
     if (TMyHtmlElem* o = ObjectOf(index)) return o;
-    if (all_.empty()) all_.resize(count_, nullptr);
     if (objectCount_ % kObjectBlockSize == 0)
         objectBlocks_.push_back(std::make_unique<TMyHtmlElem[]>(kObjectBlockSize));
-    TMyHtmlElem& o = objectBlocks_.back()[objectCount_ % kObjectBlockSize];
-    ++objectCount_;
+    const std::size_t objectIndex = objectCount_++;
+    TMyHtmlElem& o = objectBlocks_.back()[objectIndex % kObjectBlockSize];
     TRecord& r = Record(index);
     o.TagText.assign(RecordText(index));
     o.Level = r.Level;
@@ -482,16 +481,19 @@ TMyHtmlElem* TMyHtmlElementList::MakeObject(std::size_t index) const {
             if (side->Link != nullptr) o.Link.assign(side->Link, side->LinkLength);
         }
     }
+    // The text is the object's now: the record's place points to the object.
+    r.Start = static_cast<std::uint32_t>(objectIndex);
     r.Bits = static_cast<std::uint8_t>(r.Bits | kObject);
-    all_[index] = &o;
     return &o;
 }
 
 TMyHtmlElem* TMyHtmlElementList::operator[](std::size_t index) const { return MakeObject(index); }
 
 TMyHtmlElem* const* TMyHtmlElementList::begin() const {
-    if (objectCount_ != count_)
-        for (std::size_t k = 0; k < count_; ++k) MakeObject(k);
+    if (all_.size() != count_) {
+        all_.resize(count_);
+        for (std::size_t k = 0; k < count_; ++k) all_[k] = MakeObject(k);
+    }
     return all_.data();
 }
 

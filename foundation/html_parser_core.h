@@ -250,11 +250,11 @@ private:
         kIsClose = 2,
         kInSvg = 4,
         kSide = 8,     // the element has an entry in sides_
-        kObject = 16,  // the element has an object, which is the element
+        kObject = 16,  // the element has an object, which is the element; Start indexes it
         kLinkDone = 32,
     };
     struct TRecord {
-        std::uint32_t Start = 0;  // the text's place in html_
+        std::uint32_t Start = 0;  // the text's place in html_, or with kObject the object's
         std::int32_t Level = 0;
         std::uint16_t Length = 0;  // kLongText: the length is in longTexts_
         std::uint8_t TagCode = 0;
@@ -277,7 +277,7 @@ private:
         std::size_t Length = 0;
     };
 
-    static constexpr std::size_t kObjectBlockSize = 64;
+    static constexpr std::size_t kObjectBlockSize = 16;
 
     TRecord& Record(std::size_t index) const {
         return recordBlocks_[index >> blockShift_][index & ((std::size_t{1} << blockShift_) - 1)];
@@ -286,7 +286,9 @@ private:
     static std::uint8_t BaseCodeOf(const TRecord& r);
     // The object of an element that has one, else nullptr.
     TMyHtmlElem* ObjectOf(std::size_t index) const {
-        return (Record(index).Bits & kObject) != 0 ? all_[index] : nullptr;
+        const TRecord& r = Record(index);
+        return (r.Bits & kObject) != 0 ? &objectBlocks_[r.Start / kObjectBlockSize][r.Start % kObjectBlockSize]
+                                       : nullptr;
     }
     // The text of an element without an object.
     std::string_view RecordText(std::size_t index) const;
@@ -322,7 +324,7 @@ private:
     TMyTextArena arena_;                // holds the texts of sides_
     mutable std::vector<std::unique_ptr<TMyHtmlElem[]>> objectBlocks_;
     mutable std::size_t objectCount_ = 0;
-    // Each element's object or nullptr; sized when the first object is made.
+    // Every element's object, made when the list is first iterated.
     mutable std::vector<TMyHtmlElem*> all_;
 };
 
