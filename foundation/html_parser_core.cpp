@@ -97,9 +97,13 @@ const TagEntry* LookUpTag(std::string_view lowerName) {
     const auto c = static_cast<unsigned char>(lowerName[0]);
     const std::size_t from = kTagIndex.first[c];
     const std::size_t to = from + kTagIndex.count[c];
+    // Names are short: a byte loop beats a library compare here.
     for (std::size_t k = from; k < to; ++k) {
         const TagEntry& e = kTags[kTagIndex.order[k]];
-        if (e.name == lowerName) return &e;
+        if (e.name.size() != lowerName.size()) continue;
+        std::size_t i = 1;
+        while (i < lowerName.size() && e.name[i] == lowerName[i]) ++i;
+        if (i == lowerName.size()) return &e;
     }
     return nullptr;
 }

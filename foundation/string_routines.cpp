@@ -326,9 +326,9 @@ int LastPos(std::string_view sub, std::string_view s) {
 int PosText(std::string_view sub, std::string_view s) {
     if (sub.empty() || sub.size() > s.size()) return 0;
     // Runs over whole response bodies: compare in place instead of lowering
-    // copies. Candidates are found 16 positions at a time by their first two
-    // bytes (a letter matches in either case: OR-ing 0x20 maps exactly its
-    // two cases onto the lower one), then checked in full.
+    // copies. Candidates are found 16 positions at a time by their first and
+    // last bytes (a letter matches in either case: OR-ing 0x20 maps exactly
+    // its two cases onto the lower one), then checked in full.
     auto lower = [](unsigned char c) -> unsigned char {
         return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
     };
@@ -336,7 +336,8 @@ int PosText(std::string_view sub, std::string_view s) {
     const std::size_t last = s.size() - sub.size();
     const auto* base = reinterpret_cast<const unsigned char*>(s.data());
     const unsigned char first = lower(static_cast<unsigned char>(sub[0]));
-    const unsigned char second = sub.size() > 1 ? lower(static_cast<unsigned char>(sub[1])) : 0;
+    const std::size_t lastOffset = sub.size() - 1;
+    const unsigned char second = lower(static_cast<unsigned char>(sub[lastOffset]));
     const unsigned char firstBit = caseBit(first);
     const unsigned char secondBit = caseBit(second);
     auto matchesAt = [&](std::size_t i) {
@@ -351,10 +352,10 @@ int PosText(std::string_view sub, std::string_view s) {
         const __m128i c1 = _mm_set1_epi8(static_cast<char>(second));
         const __m128i b0 = _mm_set1_epi8(static_cast<char>(firstBit));
         const __m128i b1 = _mm_set1_epi8(static_cast<char>(secondBit));
-        // Both loads stay inside s: i + 16 <= last + 1 and sub has two bytes.
+        // Both loads stay inside s: i + 16 <= last + 1 = s.size() - lastOffset.
         for (; i + 16 <= last + 1; i += 16) {
             const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
-            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + 1));
+            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + lastOffset));
             const __m128i hit =
                 _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(v0, b0), c0), _mm_cmpeq_epi8(_mm_or_si128(v1, b1), c1));
             auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));

@@ -110,7 +110,7 @@ std::string FindTagAttributeValue(std::string_view tag, std::string_view name,
                 attrEnd = static_cast<int>(i);
                 valueEnd = static_cast<int>(i);
             }
-            value = RemoveTabsAndBreaks(value);
+            if (value.find_first_of("\t\n\r") != std::string::npos) value = RemoveTabsAndBreaks(value);
             if (value.empty()) valueStart = valueEnd = 0;
             return value;
         }
