@@ -310,8 +310,8 @@ struct Page {
 const std::vector<Page>& Pages() {
     static const std::vector<Page> pages = [] {
         std::vector<Page> v;
-        for (const char* name : {"libxi_inputlib.html", "ninja_manual.html", "gcc12_news.html",
-                                 "fontconfig_user.html"}) {
+        for (const char* name :
+             {"libxi_inputlib.html", "ninja_manual.html", "gcc12_news.html", "fontconfig_user.html"}) {
             std::ifstream in(std::string(BV_BENCH_DATA_DIR) + "/" + name, std::ios::binary);
             std::stringstream ss;
             ss << in.rdbuf();
@@ -371,8 +371,7 @@ void BM_HostileScaling(benchmark::State& state) {
     static const char* const kNames[] = {"svg", "style", "comment", "tags-in-style"};
     state.SetLabel(kNames[kind]);
     state.SetComplexityN(n);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(html.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(html.size()));
 }
 
 BENCHMARK(BM_HostileScaling)
