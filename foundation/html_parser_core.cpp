@@ -381,12 +381,14 @@ void TMyTextArena::Clear() {
 void TMyHtmlElementList::Reset(std::string_view html) {
     Clear();
     html_ = html;
-    // About ten record blocks for a page (a page has an element for every
-    // 15 to 25 bytes), whatever its size: a small page does not pay for a
-    // large block, and the last block of a large one wastes little room.
+    // Blocks of about a 256th of the page's size in records: a page has an
+    // element for every 15 to 25 bytes, so that makes 10 to 17 blocks
+    // whatever its size. A small page does not pay for a large block, and
+    // the last block of a large one wastes little room.
     const std::size_t perBlock = std::bit_ceil(std::max<std::size_t>(html.size() / 256, 1));
     blockShift_ = std::clamp<std::size_t>(static_cast<std::size_t>(std::countr_zero(perBlock)), 6, 16);
-    // Rewritten tags of a link-rich page take about half its size.
+    // Rewritten tags of a link-rich page take about half its size: blocks of
+    // a sixteenth of it.
     arena_.SetBlockSize(std::clamp<std::size_t>(std::bit_ceil(html.size() / 16 + 1), 1024, 65536));
 }
 
@@ -414,8 +416,8 @@ void TMyHtmlElementList::Add(std::size_t start, std::size_t length, std::uint8_t
 }
 
 std::uint8_t TMyHtmlElementList::BaseCodeOf(const TRecord& r) {
-    // Parse gives a closing tag of a pair its opening code plus one, and a
-    // style text that closes the block the closing style code.
+    // Parse gives a closing tag of a pair its opening code plus one, and any
+    // tag that ends a style block the closing style code.
     if (r.TagCode == tcStyleClose) return tcStyle;
     const bool closingOfPair = (r.Bits & kIsClose) != 0 && (r.Bits & kHasClose) != 0;
     return closingOfPair ? static_cast<std::uint8_t>(r.TagCode - 1) : r.TagCode;
