@@ -21,10 +21,20 @@ bool EndsWith(std::string_view s, std::string_view p) {
     return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
 }
 
-// "\" as "/", trimmed.
+// "\" as "/", trimmed, in place.
+void CleanLinkValueInPlace(std::string& value) {
+    std::replace(value.begin(), value.end(), '\\', '/');
+    const std::string_view trimmed = TrimView(value);
+    if (trimmed.size() == value.size()) return;
+    const std::size_t from = static_cast<std::size_t>(trimmed.data() - value.data());
+    value.erase(from + trimmed.size());
+    value.erase(0, from);
+}
+
 std::string CleanLinkValue(std::string_view value) {
-    if (value.find('\\') == npos) return std::string(TrimView(value));
-    return TrimText(ReplaceChar(value, '\\', '/'));
+    std::string s(value);
+    CleanLinkValueInPlace(s);
+    return s;
 }
 
 bool StartsWithNoCase(std::string_view s, std::string_view lowerWord) {
@@ -168,7 +178,9 @@ void TMyHtmlParserCore::ExtractLink(std::size_t index, std::string_view pageUrl)
         side.RawLinkLength = static_cast<std::uint32_t>(raw.size());
     }
 
-    std::string w = CleanLinkValue(value);
+    // The value is not needed any more: it becomes the address in place.
+    std::string w = std::move(value);
+    CleanLinkValueInPlace(w);
     if (w.empty()) return;
     if (w == "#" || (w[0] == '#' && IsPageAnchor(w))) return;
 
