@@ -11,7 +11,9 @@
 
 #include <QDir>
 
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "diagnostics/fatal_signals.h"
@@ -107,6 +109,56 @@ TEST_F(ErrorReportProgram, DeveloperModeDecodesTheNames) {
     // Thread names too: the worker's class and text.
     EXPECT_NE(text.find("TReportTestWorker: alpha"), std::string::npos) << text;
     EXPECT_EQ(text.find("[$1:"), std::string::npos);
+}
+
+// The report program's line that holds the text ('' when none).
+std::string SourceLineOf(const std::string& text) {
+    std::istringstream in(
+        bvtest::ReadTextFile(std::string(std::getenv("BV_TEST_SOURCE_DIR")) + "/diagnostics/report_program.cpp"));
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n)
+        if (line.find(text) != std::string::npos) return std::to_string(n);
+    return {};
+}
+
+// Whether an address line of own code ("  $00000001" and 8 hexadecimal
+// digits) ends with the text.
+bool HasAddressLine(const std::string& report, const std::string& ending) {
+    const std::string start = "\r\n  $00000001";
+    for (std::size_t p = report.find(ending); p != std::string::npos; p = report.find(ending, p + 1)) {
+        if (p < start.size() + 8 || report.compare(p - 8 - start.size(), start.size(), start) != 0) continue;
+        if (report.find_first_not_of("0123456789ABCDEF", p - 8) == p) return true;
+    }
+    return false;
+}
+
+TEST_F(ErrorReportProgram, CodeOnAFunctionsFirstLineIsNamedAfterThatFunction) {
+    const std::string home = root + "/home";
+    QDir().mkpath(QString::fromStdString(home + "/vurez"));
+    bvtest::WriteFileBytes(home + "/vurez/tollav_qlog", "");
+    bvtest::WriteFileBytes(home + "/vurez/tollav.ini", "waylbqzQD9=" + bvtest::MapPassword() + "\n");
+    const auto run = Run("firstline");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string text = bvtest::ReadTextFile(log);
+    ASSERT_NE(text.find("Message: thrown on its only line\r\n"), std::string::npos) << text;
+
+    // The throw site and its caller, on the exception's address lines.
+    struct Case {
+        const char* name;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"ThrowOnItsOnlyLine", SourceLineOf("void ThrowOnItsOnlyLine(int n) {")},
+        {"CallOnItsHeaderLine", SourceLineOf("void CallOnItsHeaderLine(int n) {")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.line.empty());
+        const std::string frame =
+            " tests/diagnostics/report_program.cpp (" + c.line + ") - (anonymous namespace)::" + c.name + "\r\n";
+        EXPECT_TRUE(HasAddressLine(text, frame)) << text;
+    }
 }
 
 TEST_F(ErrorReportProgram, SecondExceptionWhileTheDialogIsOpenIsDropped) {

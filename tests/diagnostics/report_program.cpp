@@ -10,11 +10,12 @@
 //   BV_TEST_SEND=1       the dialog hook presses "Send bug report" first
 //   BV_TEST_EXTRA        the reporter's extra information
 //   BV_TEST_STUCK_LOG    lockedcrash: a named pipe nobody opens
-// Modes: idle (prints "ready", runs until killed or 60 s), throw, worker,
-// segfault, overflow (the worker overflows its stack), lockedcrash (a
-// segfault while other threads hold the error log's lock and the trace
-// lock), heapcrash (the C library finds the heap corrupted and aborts).
-// The crash modes print "crashing" right before they crash.
+// Modes: idle (prints "ready", runs until killed or 60 s), throw, firstline
+// (throws from code on first lines), worker, segfault, overflow (the worker
+// overflows its stack), lockedcrash (a segfault while other threads hold the
+// error log's lock and the trace lock), heapcrash (the C library finds the
+// heap corrupted and aborts). The crash modes print "crashing" right before
+// they crash.
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -76,6 +77,17 @@ void AppendToFile(const char* env, const std::string& text) {
 __attribute__((noinline)) void ThrowFromHandler() {
     throw EReportTestError("boom from an event handler");
 }
+
+// Code on a function's first line: a function on one line, and a call on
+// the header line of a longer one. Their report names each after itself.
+volatile int g_firstLineSink = 0;
+// clang-format off
+__attribute__((noinline)) void ThrowOnItsOnlyLine(int n) { if (n > 0) throw EReportTestError("thrown on its only line"); }
+
+__attribute__((noinline)) void CallOnItsHeaderLine(int n) { ThrowOnItsOnlyLine(n);
+    g_firstLineSink = n;
+}
+// clang-format on
 
 // An address in the never-mapped first page: a real fault that the
 // sanitizers' own checks (null pointers) do not catch first.
@@ -245,6 +257,9 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             QCoreApplication::exit(0);
         });
+    } else if (mode == "firstline") {
+        QTimer::singleShot(0, &app, [] { CallOnItsHeaderLine(1); });
+        QTimer::singleShot(200, &app, [] { QCoreApplication::exit(0); });
     } else if (mode == "segfault") {
         QTimer::singleShot(0, &app, [] { WriteToBadAddress(); });
         QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(3); });

@@ -6,17 +6,9 @@
 //   bv_mapgen append <program> <block file>
 //       appends the block to the (stripped) program.
 
-#include <cxxabi.h>
-#include <elf.h>
-#include <elfutils/libdw.h>
-#include <fcntl.h>
-#include <gelf.h>
-#include <libelf.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -25,71 +17,9 @@
 
 #include "diagnostics/map_file.h"
 #include "map_builder.h"
+#include "program_debug_info.h"
 
 namespace {
-
-std::string Demangle(const char* name) {
-    int status = 0;
-    char* out = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    if (status != 0 || !out) return name;
-    std::string r(out);
-    std::free(out);
-    return r;
-}
-
-bool ReadRows(Dwarf* dwarf, std::vector<TLineRow>& rows) {
-    Dwarf_Off offset = 0, next = 0;
-    std::size_t headerSize = 0;
-    while (dwarf_nextcu(dwarf, offset, &next, &headerSize, nullptr, nullptr, nullptr) == 0) {
-        Dwarf_Die cu;
-        if (dwarf_offdie(dwarf, offset + headerSize, &cu)) {
-            Dwarf_Lines* lines = nullptr;
-            std::size_t count = 0;
-            if (dwarf_getsrclines(&cu, &lines, &count) == 0) {
-                bool startNext = true;
-                for (std::size_t i = 0; i < count; ++i) {
-                    Dwarf_Line* line = dwarf_onesrcline(lines, i);
-                    TLineRow row;
-                    Dwarf_Addr addr = 0;
-                    int lineNo = 0;
-                    bool end = false;
-                    dwarf_lineaddr(line, &addr);
-                    dwarf_lineno(line, &lineNo);
-                    dwarf_lineendsequence(line, &end);
-                    const char* file = dwarf_linesrc(line, nullptr, nullptr);
-                    row.address = addr;
-                    row.line = lineNo;
-                    row.endSequence = end;
-                    row.sequenceStart = startNext && !end;
-                    row.file = file ? file : "";
-                    startNext = end;
-                    rows.push_back(std::move(row));
-                }
-            }
-        }
-        offset = next;
-    }
-    return !rows.empty();
-}
-
-void ReadSymbols(Elf* elf, std::vector<TFunctionSymbol>& symbols) {
-    Elf_Scn* scn = nullptr;
-    while ((scn = elf_nextscn(elf, scn)) != nullptr) {
-        GElf_Shdr shdr;
-        if (!gelf_getshdr(scn, &shdr) || shdr.sh_type != SHT_SYMTAB) continue;
-        Elf_Data* data = elf_getdata(scn, nullptr);
-        if (!data || shdr.sh_entsize == 0) continue;
-        const std::size_t n = shdr.sh_size / shdr.sh_entsize;
-        for (std::size_t i = 0; i < n; ++i) {
-            GElf_Sym sym;
-            if (!gelf_getsym(data, static_cast<int>(i), &sym)) continue;
-            if (GELF_ST_TYPE(sym.st_info) != STT_FUNC || sym.st_shndx == SHN_UNDEF || sym.st_value == 0) continue;
-            const char* name = elf_strptr(elf, shdr.sh_link, sym.st_name);
-            if (!name || !*name) continue;
-            symbols.push_back({sym.st_value, Demangle(name)});
-        }
-    }
-}
 
 bool ReadText(const std::string& file, std::string& text) {
     std::ifstream in(file, std::ios::binary);
@@ -121,24 +51,12 @@ int Make(int argc, char** argv) {
         return 1;
     }
 
-    elf_version(EV_CURRENT);
-    const int fd = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    std::vector<TLineRow> rows;
+    std::vector<TFunctionSymbol> symbols;
+    if (!ReadProgramDebugInfo(program, buildRoot, rows, symbols)) {
         std::cerr << "bv_mapgen: cannot open " << program << "\n";
         return 1;
     }
-    Elf* elf = elf_begin(fd, ELF_C_READ_MMAP, nullptr);
-    std::vector<TLineRow> rows;
-    std::vector<TFunctionSymbol> symbols;
-    if (elf) {
-        ReadSymbols(elf, symbols);
-        if (Dwarf* dwarf = dwarf_begin_elf(elf, DWARF_C_READ, nullptr)) {
-            ReadRows(dwarf, rows);
-            dwarf_end(dwarf);
-        }
-        elf_end(elf);
-    }
-    ::close(fd);
 
     TMapStats stats;
     const std::string text = BuildMapText(std::move(rows), symbols, sourceRoot, buildRoot, password, stats);

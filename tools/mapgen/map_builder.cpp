@@ -45,8 +45,22 @@ std::string NormalisePath(const std::string& path) {
     return r.empty() ? "/" : r;
 }
 
+bool IsCompilerMadePart(const std::string& demangled) {
+    // A cold part or a split-off part starts inside its function, a static
+    // initialiser or finaliser is named after its file. C++ names show a part
+    // as "[clone .cold]", plain C names keep the suffix (".cold", ".part.0").
+    const bool plainC = demangled.find('(') == std::string::npos;
+    for (const char* part : {".cold", ".part."})
+        if (demangled.find(plainC ? std::string(part) : "[clone " + std::string(part)) != std::string::npos)
+            return true;
+    return demangled.rfind("_GLOBAL__sub_", 0) == 0;
+}
+
 std::string ProcedureName(const std::string& demangled) {
     std::string s = demangled;
+    // A whole-function clone (".constprop.0", ".isra.0") is that function.
+    for (std::size_t clone; EndsWith(s, "]") && (clone = s.rfind(" [clone ")) != std::string::npos;) s.resize(clone);
+    if (s.find('(') == std::string::npos && s.find('.') != std::string::npos) s.resize(s.find('.'));
     for (bool again = true; again;) {
         again = false;
         for (const char* q : {" const", " volatile", " &&", " &", " noexcept"}) {
@@ -97,18 +111,42 @@ std::string BuildMapText(std::vector<TLineRow> rows, const std::vector<TFunction
     std::stable_sort(rows.begin(), rows.end(),
                      [](const TLineRow& a, const TLineRow& b) { return a.address < b.address; });
 
+    // Where each function's code starts and where the code in front of a
+    // start ends (functions are aligned, so padding often lies between).
+    std::map<std::uint64_t, std::uint64_t> codeEndBefore;
+    for (const TFunctionSymbol& sym : symbols)
+        if (sym.address != 0) codeEndBefore.emplace(sym.address, sym.address);
+    {
+        std::vector<TFunctionSymbol> byAddress(symbols.begin(), symbols.end());
+        std::sort(byAddress.begin(), byAddress.end(),
+                  [](const TFunctionSymbol& a, const TFunctionSymbol& b) { return a.address < b.address; });
+        std::uint64_t end = 0;
+        std::size_t k = 0;
+        for (auto& [start, endBefore] : codeEndBefore) {
+            for (; k < byAddress.size() && byAddress[k].address < start; ++k)
+                end = std::max(end, byAddress[k].address + byAddress[k].size);
+            endBefore = end;
+        }
+    }
+
     // One row in effect per address: the last row that is not an end of
-    // sequence (a new sequence may start where another ended).
+    // sequence (a new sequence may start where another ended). At the start
+    // of a function it is the first row of ours, the function's own line:
+    // rows of code inlined at its very start follow it at the same address.
     std::vector<TRecord> records;
     int current = kGap;
     for (std::size_t i = 0; i < rows.size();) {
         std::size_t j = i;
         const TLineRow* effective = nullptr;
+        const TLineRow* firstOurs = nullptr;
         bool sequenceStart = false;
         for (; j < rows.size() && rows[j].address == rows[i].address; ++j) {
-            if (!rows[j].endSequence) effective = &rows[j];
+            if (rows[j].endSequence) continue;
+            effective = &rows[j];
+            if (!firstOurs && unitFor(rows[j].file) >= 0) firstOurs = &rows[j];
             sequenceStart = sequenceStart || rows[j].sequenceStart;
         }
+        if (firstOurs && codeEndBefore.count(rows[i].address) != 0) effective = firstOurs;
         const std::uint64_t address = rows[i].address;
         i = j;
         if (!effective) {
@@ -137,23 +175,37 @@ std::string BuildMapText(std::vector<TLineRow> rows, const std::vector<TFunction
     }
 
     // A lookup treats an address behind the last line of one unit and in
-    // front of another unit as unknown. A return address often equals the
-    // start of the next row, so each unit change gets a closing copy of the
-    // last row at the change and the next unit starts one byte later.
+    // front of another unit as unknown, and finds the row strictly below an
+    // address. A return address may be the end of a unit's code, so each
+    // unit change gets a closing copy of the last row there. Where padding
+    // lies between that end and a function of the next unit, the copy stands
+    // at the end and the function's unit starts with the function; where the
+    // code runs right up to the change, the copy stands at the change and the
+    // next unit starts one byte later.
     std::vector<TRecord> finalRecords;
     for (std::size_t i = 0; i < changes.size(); ++i) {
         TRecord r = changes[i];
         if (i > 0 && r.unit != changes[i - 1].unit && changes[i - 1].unit != kGap) {
-            const bool room = i + 1 >= changes.size() || changes[i + 1].address > r.address + 1;
-            if (room) {
-                finalRecords.push_back({r.address, changes[i - 1].unit, changes[i - 1].line});
-                r.address += 1;
+            const auto start = codeEndBefore.find(r.address);
+            const std::uint64_t end = start == codeEndBefore.end() ? r.address : start->second;
+            if (end > finalRecords.back().address && end < r.address) {
+                finalRecords.push_back({end, changes[i - 1].unit, changes[i - 1].line});
+            } else {
+                const bool room = i + 1 >= changes.size() || changes[i + 1].address > r.address + 1;
+                if (room) {
+                    finalRecords.push_back({r.address, changes[i - 1].unit, changes[i - 1].line});
+                    r.address += 1;
+                }
             }
         }
         finalRecords.push_back(r);
     }
 
-    // Procedures: function symbols whose first row is one of ours.
+    // Procedures: function symbols whose first row is one of ours. A lookup
+    // names the procedure with the greatest line strictly below the line of
+    // the address, so a procedure stands at the line before its first row:
+    // code on that first line (a one-line function, a call on the header
+    // line) is then still its own.
     struct TProc {
         int unit;
         int line;
@@ -163,17 +215,16 @@ std::string BuildMapText(std::vector<TLineRow> rows, const std::vector<TFunction
     {
         std::map<std::pair<int, int>, bool> seen;
         for (const TFunctionSymbol& sym : symbols) {
-            if (sym.name.find("[clone") != std::string::npos) continue;
+            if (IsCompilerMadePart(sym.name)) continue;
             auto it = std::lower_bound(rows.begin(), rows.end(), sym.address,
                                        [](const TLineRow& r, std::uint64_t a) { return r.address < a; });
             const TLineRow* first = nullptr;
-            for (; it != rows.end() && it->address == sym.address; ++it)
-                if (!it->endSequence) first = &*it;
+            for (; it != rows.end() && it->address == sym.address && !first; ++it)
+                if (!it->endSequence && unitFor(it->file) >= 0) first = &*it;
             if (!first) continue;
             const int unit = unitFor(first->file);
-            if (unit < 0) continue;
             if (!seen.emplace(std::make_pair(unit, first->line), true).second) continue;
-            procs.push_back({unit, first->line, ProcedureName(sym.name)});
+            procs.push_back({unit, first->line - 1, ProcedureName(sym.name)});
         }
     }
 

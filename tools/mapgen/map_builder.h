@@ -17,6 +17,7 @@ struct TLineRow {
 struct TFunctionSymbol {
     std::uint64_t address = 0;
     std::string name;  // demangled
+    std::uint64_t size = 0;
 };
 
 struct TMapStats {
@@ -29,7 +30,11 @@ std::string BuildMapText(std::vector<TLineRow> rows, const std::vector<TFunction
                          const std::string& sourceRoot, const std::string& excludeRoot,
                          const std::string& password, TMapStats& stats);
 
-// "ns::Class::Method(int) const" -> "ns::Class::Method".
+// A piece that the compiler split off a function (its cold part) or made
+// itself (a static initialiser): no procedure of its own.
+bool IsCompilerMadePart(const std::string& demangled);
+// "ns::Class::Method(int) const" -> "ns::Class::Method"; a clone of a whole
+// function ("f(int) [clone .constprop.0]", "f.isra.0") -> its function.
 std::string ProcedureName(const std::string& demangled);
 // Lexically normalised absolute path ("." and ".." removed).
 std::string NormalisePath(const std::string& path);

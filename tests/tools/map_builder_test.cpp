@@ -1,0 +1,139 @@
+// The address map made from line rows and function symbols, read back by
+// the program's own lookup: which unit, line and procedure an address gets.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "diagnostics/map_file.h"
+#include "diagnostics/report_codecs.h"
+#include "map_builder.h"
+
+namespace {
+
+const std::string kPassword = "map-test-password";
+
+std::string Decode(const std::string& token) {
+    if (token.size() < 6) return token;
+    return DecodeDeveloperToken(token.substr(4, token.size() - 5), kPassword);
+}
+
+struct TFound {
+    std::string unit, line, proc;
+};
+
+class MapBuilder : public ::testing::Test {
+protected:
+    std::vector<TLineRow> rows;
+    std::vector<TFunctionSymbol> symbols;
+    TMyMapFile map;
+
+    void Row(std::uint64_t address, const std::string& file, int line, bool end = false) {
+        rows.push_back({address, file[0] == '/' ? file : "/src/" + file, line, end, false});
+    }
+    void Function(std::uint64_t address, std::uint64_t size, const std::string& name) {
+        symbols.push_back({address, name, size});
+    }
+    void Build() {
+        TMapStats stats;
+        const std::string text = BuildMapText(rows, symbols, "/src", "/src/build", kPassword, stats);
+        ASSERT_FALSE(text.empty());
+        map.LoadMapText(text);
+    }
+    TFound Lookup(std::uint64_t address) {
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(address));
+        TFound f;
+        map.LookupAddress(hex, f.proc, f.unit, f.line);
+        return {Decode(f.unit), f.line, Decode(f.proc)};
+    }
+};
+
+#define EXPECT_FOUND(found, u, l, p) \
+    do {                             \
+        const TFound f_ = (found);   \
+        EXPECT_EQ(f_.unit, u);       \
+        EXPECT_EQ(f_.line, l);       \
+        EXPECT_EQ(f_.proc, p);       \
+    } while (0)
+
+TEST_F(MapBuilder, CodeOnAFunctionsFirstLineIsItsOwn) {
+    // a.cpp: Before() on lines 3-5, OneLine() on line 7, Header() from line 9
+    // with a call on its header line.
+    Function(0x1000, 0x20, "Before()");
+    Row(0x1000, "a.cpp", 3);
+    Row(0x1008, "a.cpp", 4);
+    Row(0x1018, "a.cpp", 5);
+    Function(0x1020, 0x10, "OneLine(int)");
+    Row(0x1020, "a.cpp", 7);
+    Function(0x1030, 0x20, "ns::Header(int) const");
+    Row(0x1030, "a.cpp", 9);
+    Row(0x1040, "a.cpp", 10);
+    Row(0x1050, "a.cpp", 10, true);
+    Build();
+    EXPECT_FOUND(Lookup(0x1001), "a.cpp", "3", "Before");
+    EXPECT_FOUND(Lookup(0x1021), "a.cpp", "7", "OneLine");
+    EXPECT_FOUND(Lookup(0x102F), "a.cpp", "7", "OneLine");
+    EXPECT_FOUND(Lookup(0x1031), "a.cpp", "9", "ns::Header");
+    EXPECT_FOUND(Lookup(0x1041), "a.cpp", "10", "ns::Header");
+}
+
+TEST_F(MapBuilder, FunctionStartTakesItsOwnLineBeforeCodeInlinedThere) {
+    // Inlined code at the very start of Second() has rows at the same
+    // address: a library header's and a helper's of our own.
+    Function(0x1000, 0x10, "Helper()");
+    Row(0x1000, "a.cpp", 3);
+    Function(0x1010, 0x20, "Second()");
+    Row(0x1010, "/usr/include/c++/12/bits/basic_string.h", 795);
+    Row(0x1010, "a.cpp", 20);
+    Row(0x1010, "a.cpp", 3);
+    Row(0x1018, "a.cpp", 21);
+    Row(0x1030, "a.cpp", 21, true);
+    Build();
+    EXPECT_FOUND(Lookup(0x1011), "a.cpp", "20", "Second");
+    EXPECT_FOUND(Lookup(0x1019), "a.cpp", "21", "Second");
+}
+
+TEST_F(MapBuilder, UnitChangeKeepsReturnAddressesAndFunctionStarts) {
+    // A() in a.cpp ends in a call at 0x1010, B() in b.cpp at 0x1028: padding
+    // follows both. C() in a.cpp runs right up to D() in b.cpp at 0x1040.
+    Function(0x1000, 0x10, "A()");
+    Row(0x1000, "a.cpp", 3);
+    Row(0x1008, "a.cpp", 4);
+    Function(0x1020, 0x8, "B()");
+    Row(0x1020, "b.cpp", 8);
+    Function(0x1030, 0x10, "C()");
+    Row(0x1030, "a.cpp", 12);
+    Function(0x1040, 0x10, "D()");
+    Row(0x1040, "b.cpp", 15);
+    Row(0x1050, "b.cpp", 15, true);
+    Build();
+    EXPECT_FOUND(Lookup(0x1010), "a.cpp", "4", "A");  // return address at A's end
+    EXPECT_FOUND(Lookup(0x1021), "b.cpp", "8", "B");
+    EXPECT_FOUND(Lookup(0x1031), "a.cpp", "12", "C");
+    EXPECT_FOUND(Lookup(0x1040), "a.cpp", "12", "C");  // return address at C's end
+    // Without padding the two cannot both hold: the byte after the change
+    // lies between the units, the next one is D's.
+    EXPECT_FOUND(Lookup(0x1041), "", "", "");
+    EXPECT_FOUND(Lookup(0x1042), "b.cpp", "15", "D");
+}
+
+TEST(MapBuilderNames, ProcedureNames) {
+    const std::pair<const char*, const char*> table[] = {
+        {"ns::Class::Method(int) const", "ns::Class::Method"},
+        {"Free(std::string const&)", "Free"},
+        {"(anonymous namespace)::F(int) [clone .constprop.0]", "(anonymous namespace)::F"},
+        {"G(char) [clone .isra.0] [clone .constprop.1]", "G"},
+        {"plain_c.isra.0", "plain_c"},
+        {"std::function<void ()>::operator()() const", "std::function<void ()>::operator()"},
+    };
+    for (const auto& [demangled, name] : table) EXPECT_EQ(ProcedureName(demangled), name) << demangled;
+    for (const char* part :
+         {"F(int) [clone .cold]", "F(int) [clone .part.0]", "__cxa_throw.cold", "_GLOBAL__sub_I_module_startup.cpp"})
+        EXPECT_TRUE(IsCompilerMadePart(part)) << part;
+    for (const char* whole : {"F(int) [clone .constprop.0]", "F(int)", "__cxa_throw"})
+        EXPECT_FALSE(IsCompilerMadePart(whole)) << whole;
+}
+
+}  // namespace
