@@ -252,7 +252,8 @@ TdlgMyExcept::TdlgMyExcept(QWidget* parent) : QDialog(parent) {
     pbContinue->setGeometry(Scaled(64), Scaled(363), Scaled(116), Scaled(30));
     pbContinue->setIcon(ButtonImage(st, 0));
     pbContinue->setFocusPolicy(Qt::ClickFocus);
-    pbRestart = new QPushButton(QStringLiteral("Restart"), this);
+    // The caption begins with a line break, as the form was drawn.
+    pbRestart = new QPushButton(QStringLiteral("\nRestart"), this);
     pbRestart->setGeometry(Scaled(190), Scaled(363), Scaled(115), Scaled(30));
     pbRestart->setIcon(ButtonImage(st, 1));
     pbTerminate = new QPushButton(QStringLiteral("Terminate"), this);

@@ -296,6 +296,12 @@ TEST_F(CrashDialogTest, FormLayoutFollowsTheDesign) {
     d->show();
     EXPECT_EQ(d->Label1->text().toStdString(), "An error happened in the application.");
     EXPECT_EQ(d->Label2->text().toStdString(), "Please send us the following error log.");
+    // The captions as the buttons show them; Restart's starts with a line break.
+    EXPECT_EQ(d->pbSendMail->text().toStdString(), "Send bug report");
+    EXPECT_EQ(d->pbContinue->text().toStdString(), "Continue");
+    EXPECT_EQ(d->pbRestart->text().toStdString(), "\nRestart");
+    EXPECT_EQ(d->pbTerminate->text().toStdString(), "Terminate");
+    EXPECT_EQ(d->pbCopy->text().toStdString(), "");
     EXPECT_TRUE(d->pbSendMail->isDefault());
     EXPECT_TRUE(d->pbSendMail->font().bold());
     EXPECT_TRUE(d->Memo1->isReadOnly());
