@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "diagnostics/trace_text.h"
@@ -42,13 +43,28 @@ bool ReadOnce(const std::string& name, std::string& out) {
     return ok;
 }
 
+// One attempt. The bytes go to a fresh file beside the target, which then
+// replaces it in one step: a write that fails part-way (a full disk) leaves
+// the previous file as it was. A link is followed to its file, so that the
+// link stays; a dangling link is replaced itself. Only a regular file that
+// is not read-only is replaced, and it keeps its permissions.
 bool WriteOnce(const std::string& name, std::string_view bytes) {
     if (name.empty()) return false;
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = WriteAllToFd(fd, bytes);
-    if (::close(fd) != 0) ok = false;
-    return ok;
+    std::string target = name;
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(name.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    if (::lstat(target.c_str(), &st) != 0) {
+        if (errno != ENOENT) return false;
+        return ReplaceFileNoFollow(target, bytes, 0666, false);
+    }
+    if (S_ISLNK(st.st_mode)) return ReplaceFileNoFollow(target, bytes, 0666, false);
+    if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return false;
+    return ReplaceFileNoFollow(target, bytes, st.st_mode & 0777, true);
 }
 
 // Gives the owner write access back (the read-only attribute of the design).

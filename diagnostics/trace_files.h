@@ -11,9 +11,11 @@
 bool TraceReadFile(const std::string& name, std::string& text);
 // The same for raw bytes (the address map reader uses it).
 bool TraceReadFileRaw(const std::string& name, std::string& bytes);
-// Creates or empties the file and writes all bytes; up to 4 attempts with
-// waits of 250, 500 and 250 ms; the owner's write bit is given back before
-// the second attempt. A name the file system refuses is a failed write.
+// Writes all bytes to a fresh file beside the target, which then replaces
+// it: a failed write leaves the previous file byte for byte. Up to 4
+// attempts with waits of 250, 500 and 250 ms; a read-only file is a failed
+// attempt, and the owner's write bit is given back before the second. A name
+// the file system refuses is a failed write.
 bool TraceWriteFile(const std::string& name, std::string_view bytes);
 // Texts are UTF-8 already; no byte-order mark is written.
 bool TraceWriteTextFile(const std::string& name, std::string_view text);

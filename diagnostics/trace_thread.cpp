@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -30,16 +31,13 @@ constexpr std::size_t kTraceThreadStackSize = 4194304;
 constexpr int kPassMilliseconds = 1000;
 constexpr const char* kNotEmbedded = "mytrace not embedded in sourcecode";
 
-// The trace file lies in the private temp folder; it is opened without
-// following a link, so a planted link cannot redirect the write.
+// The trace file lies in the private temp folder. A link in its place is
+// refused, never followed; the text goes to a fresh file there, which then
+// replaces the name in one step, so a reader never sees half a file.
 bool WriteNoFollowOnce(const std::string& name, std::string_view bytes, bool& linkRefused) {
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        linkRefused = errno == ELOOP;
-        return false;
-    }
-    bool ok = WriteAllToFd(fd, bytes);
-    return ::close(fd) == 0 && ok;
+    struct stat st {};
+    linkRefused = ::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    return !linkRefused && ReplaceFileNoFollow(name, bytes, 0600, false);
 }
 
 }  // namespace

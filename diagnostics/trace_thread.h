@@ -43,7 +43,8 @@ std::string TraceWindowCaption();
 // The trace file: TraceTempPath() + "tollav_tracelog.dat" (computed once;
 // '' when the private temp folder cannot be made safe).
 std::string GetTraceFileName();
-// Writes a file of the private temp folder like TraceWriteFile (4 attempts),
+// Writes a file of the private temp folder like TraceWriteFile (4 attempts,
+// a fresh file that replaces the name, so a reader never sees half a file),
 // but never through a symbolic link: a link in its place is a failed write.
 bool TraceWriteFileNoFollow(const std::string& name, std::string_view bytes);
 

@@ -55,6 +55,20 @@ TEST(ErrorLogFile, WritesOnTopOfTheOldFileOrAFreshOne) {
     EXPECT_FALSE(LogFolderExists(dir.File("missing/brokvine.err")));
 }
 
+TEST(ErrorLogFile, FailedWriteLeavesThePreviousLogByteIdentical) {
+    bvtest::TempDir dir;
+    const std::string log = dir.File("brokvine.err");
+    for (int i = 1; i <= 5; ++i) AppendReportToLogFile(log, Report(i) + std::string(300, 'x'));
+    const std::string previous = bvtest::ReadFileBytes(log);
+    ASSERT_EQ(Count(previous, "===== ERROR-LOG ====="), 5);
+    {
+        // A full disk: all four attempts fail part-way.
+        bvtest::FileSizeLimit full(512);
+        AppendReportToLogFile(log, Report(6) + std::string(300, 'y'));
+    }
+    EXPECT_EQ(bvtest::ReadFileBytes(log), previous);
+}
+
 void SetAge(const std::string& file, std::time_t secondsAgo) {
     const std::time_t t = std::time(nullptr) - secondsAgo;
     timeval times[2] = {{t, 0}, {t, 0}};

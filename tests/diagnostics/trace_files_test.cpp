@@ -4,10 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "diagnostics/trace_files.h"
+#include "diagnostics/trace_thread.h"
 #include "support/test_support.h"
 
 namespace {
@@ -57,6 +62,57 @@ TEST(TraceFiles, ReadOnlyFileIsWritableAgain) {
     if (::geteuid() != 0) {
         EXPECT_TRUE(st.st_mode & S_IWUSR);  // root writes without the bit
     }
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> EntriesOf(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(TraceFiles, WriteThatFailsPartWayLeavesThePreviousFileAsItWas) {
+    // Both writers: the retrying one and the one of the private temp folder.
+    const std::pair<const char*, bool (*)(const std::string&, std::string_view)> writers[] = {
+        {"TraceWriteFile", &TraceWriteFile},
+        {"TraceWriteFileNoFollow", &TraceWriteFileNoFollow},
+    };
+    for (const auto& [what, write] : writers) {
+        SCOPED_TRACE(what);
+        bvtest::TempDir dir;
+        const std::string file = dir.File("brokvine.err");
+        const std::string previous = std::string(3000, 'p') + "\r\nend";
+        bvtest::WriteFileBytes(file, previous);
+        {
+            bvtest::FileSizeLimit full(1024);  // every attempt runs out of room
+            EXPECT_FALSE(write(file, std::string(4000, 'n')));
+        }
+        EXPECT_EQ(bvtest::ReadFileBytes(file), previous);
+        EXPECT_EQ(EntriesOf(dir.Path()), std::vector<std::string>{"brokvine.err"}) << "nothing left beside it";
+        // With room again the new text replaces the file, keeping its permissions.
+        ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+        EXPECT_TRUE(write(file, "new"));
+        EXPECT_EQ(bvtest::ReadFileBytes(file), "new");
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        if (write == &TraceWriteFile) {
+            EXPECT_EQ(st.st_mode & 0777, 0640u);
+        }
+    }
+}
+
+TEST(TraceFiles, WriteThroughALinkKeepsTheLink) {
+    bvtest::TempDir dir;
+    const std::string target = dir.File("real.err");
+    const std::string link = dir.File("brokvine.err");
+    bvtest::WriteFileBytes(target, "old");
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    EXPECT_TRUE(TraceWriteFile(link, "new"));
+    EXPECT_EQ(bvtest::ReadFileBytes(target), "new");
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 TEST(TraceFiles, ReadGivesBytesAsTheyAre) {

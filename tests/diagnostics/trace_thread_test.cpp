@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <condition_variable>
@@ -159,7 +160,6 @@ TEST_F(TraceThreadTest, DatagramZeroOneWritesTheTraceFileAndOneZeroDoesNothing) 
 
     ASSERT_TRUE(SendTraceCommand(name, 0, 1));
     ASSERT_TRUE(WaitForFile(file, 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let the write finish
     const std::string text = bvtest::ReadFileBytes(file);
     EXPECT_EQ(text.rfind("===== TRACE-LOG =====\r\n", 0), 0u) << text;
     EXPECT_NE(text.find("\r\n===== THREADS =====\r\n"), std::string::npos) << text;
@@ -211,6 +211,27 @@ TEST_F(TraceThreadTest, CommandTable) {
     ASSERT_NE(GlobalProfiler(), nullptr);
     EXPECT_EQ(GlobalProfiler()->Timers().Count(), 0);
     EXPECT_FALSE(GlobalProfiler()->AutoOutputDebug);
+}
+
+TEST_F(TraceThreadTest, AReaderNeverSeesHalfATraceFile) {
+    // One thread keeps replacing the trace file with texts of different
+    // sizes while this one reads it: every read is one text, whole.
+    const std::string file = GetTraceFileName();
+    const std::string texts[] = {std::string(300000, 'a'), std::string(200000, 'b')};
+    ASSERT_TRUE(TraceWriteFileNoFollow(file, texts[0]));
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 200; ++i) TraceWriteFileNoFollow(file, texts[i % 2]);
+        done = true;
+    });
+    int reads = 0, torn = 0;
+    while (!done) {
+        const std::string seen = bvtest::ReadFileBytes(file);
+        ++reads;
+        if (seen != texts[0] && seen != texts[1]) ++torn;
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
 }
 
 TEST_F(TraceThreadTest, TraceFileIsNeverWrittenThroughALink) {

@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -17,6 +15,7 @@
 #include "support/test_support.h"
 
 using bvtest::Bytes;
+using bvtest::FileSizeLimit;
 using bvtest::ReadFileBytes;
 using bvtest::TempDir;
 using bvtest::WriteFileBytes;
@@ -59,27 +58,6 @@ public:
 
 private:
     std::thread thread_;
-};
-
-// Makes every write of this process fail once a file would grow beyond
-// maxBytes (the file system's "file too large"), as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t maxBytes) {
-        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = maxBytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousSignal_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousSignal_)(int) = nullptr;
 };
 
 mode_t ModeOf(const std::string& name) {

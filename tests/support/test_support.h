@@ -38,6 +38,21 @@ private:
     std::string oldHome_;
 };
 
+// Makes every write of this process fail once a file would grow beyond
+// maxBytes (the file system's "file too large"), as a full disk would, while
+// it lives; SIGXFSZ is ignored meanwhile.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long maxBytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long previousLimit_ = 0;
+    void (*previousSignal_)(int) = nullptr;
+};
+
 // Whole-file helpers for fixtures; they fail the current test on error.
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 std::string ReadFileBytes(const std::string& path);
