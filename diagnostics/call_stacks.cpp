@@ -157,9 +157,10 @@ std::string GetAllThreadStacks() {
     const std::string outFile = temp + TraceUniqueTimestamp();
     const std::string parameters =
         "/pid=\"" + std::to_string(::getpid()) + "\" /out=\"" + outFile + "\"";
-    // Where the kernel only lets ancestors trace, our second instance may.
-    ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
-    TraceRunAndWait(program, parameters, 5, outFile, 1);
+    // Where the kernel lets only ancestors trace, our second instance may:
+    // it alone is named, before it runs, and only until we stop waiting.
+    TraceRunAndWait(program, parameters, 5, outFile, 1,
+                    [](pid_t instance) { ::prctl(PR_SET_PTRACER, instance, 0, 0, 0); });
     ::prctl(PR_SET_PTRACER, 0, 0, 0, 0);
     std::string text;
     if (!ReadFileNoFollow(outFile, text)) return {};

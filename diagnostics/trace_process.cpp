@@ -70,20 +70,33 @@ enum class TSpawnMode { Wait, Detached, DetachedDelayed };
 }
 
 // Returns the child's pid (Wait mode) or 0 (detached modes) on success, -1
-// on failure.
-pid_t Spawn(const std::string& file, const std::string& parameters, TSpawnMode mode, int delayMs = 0) {
+// on failure. In Wait mode `started` runs with the child's pid before the
+// child execs: the child waits on a gate pipe that closes after it.
+pid_t Spawn(const std::string& file, const std::string& parameters, TSpawnMode mode, int delayMs = 0,
+            const std::function<void(pid_t)>& started = {}) {
     if (file.empty()) return -1;
     const TSpawnPlan plan(file, parameters);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid < 0) {
+    int gate[2] = {-1, -1};
+    if (started && pipe2(gate, O_CLOEXEC) != 0) {
         close(fds[0]);
         close(fds[1]);
         return -1;
     }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        for (const int fd : {fds[0], fds[1], gate[0], gate[1]})
+            if (fd >= 0) close(fd);
+        return -1;
+    }
     if (pid == 0) {
         close(fds[0]);
+        if (gate[0] >= 0) {
+            close(gate[1]);
+            char byte;
+            while (read(gate[0], &byte, 1) < 0 && errno == EINTR) {}
+        }
         if (mode == TSpawnMode::Wait) ExecChild(plan, fds[1], 0);
         // Detached: a new session, and a grandchild that init adopts.
         setsid();
@@ -97,6 +110,11 @@ pid_t Spawn(const std::string& file, const std::string& parameters, TSpawnMode m
         ExecChild(plan, fds[1], 0);
     }
     close(fds[1]);
+    if (gate[0] >= 0) {
+        close(gate[0]);
+        started(pid);
+        close(gate[1]);
+    }
     if (mode != TSpawnMode::Wait) {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -143,9 +161,9 @@ void TraceOpenUrl(const std::string& url) {
     QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(url)));
 }
 
-void TraceRunAndWait(const std::string& file, const std::string& parameters, int seconds,
-                     const std::string& waitFile, int /*show*/) {
-    const pid_t pid = Spawn(file, parameters, TSpawnMode::Wait);
+void TraceRunAndWait(const std::string& file, const std::string& parameters, int seconds, const std::string& waitFile,
+                     int /*show*/, const std::function<void(pid_t)>& started) {
+    const pid_t pid = Spawn(file, parameters, TSpawnMode::Wait, 0, started);
     if (pid <= 0) return;
     TMyTraceUtils_Timeout deadline;
     deadline.Start(seconds < 1 ? 15 : seconds);

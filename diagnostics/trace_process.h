@@ -4,6 +4,9 @@
 // Programs get an argv split from the parameter string by the Windows
 // quoting rules and are started with fork/exec, never through a shell.
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,8 +19,10 @@ void TraceOpenUrl(const std::string& url);
 // Starts the program and waits, in steps of 10 ms, until it ends, the wait
 // file (when given) exists, `seconds` (below 1: 15) have passed or the
 // application is closing down. The started program is never ended here.
-void TraceRunAndWait(const std::string& file, const std::string& parameters, int seconds,
-                     const std::string& waitFile, int show);
+// `started`, when given, gets the program's process id before the program
+// runs: the new process waits until it has returned.
+void TraceRunAndWait(const std::string& file, const std::string& parameters, int seconds, const std::string& waitFile,
+                     int show, const std::function<void(pid_t)>& started = {});
 // Ends the own process at once with exit code 0 (no clean-up).
 [[noreturn]] void TraceTerminateSelf();
 

@@ -80,6 +80,22 @@ TEST(TraceProcess, RunAndWaitStopsAtTheWaitFileOrTheDeadline) {
     TraceRunAndWait(dir.File("missing"), "", 1, "", 1);  // returns at once
 }
 
+TEST(TraceProcess, RunAndWaitHandsOverThePidBeforeTheProgramRuns) {
+    // The program looks for a file that only the hand-over makes, after a
+    // while: it must find it.
+    bvtest::TempDir dir;
+    const std::string marker = dir.File("handed-over"), out = dir.File("out");
+    pid_t handedOver = 0;
+    TraceRunAndWait("/bin/sh", "-c \"test -e " + marker + " && echo seen > " + out + " || echo missed > " + out + "\"",
+                    5, "", 1, [&](pid_t pid) {
+                        handedOver = pid;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                        bvtest::WriteFileBytes(marker, "");
+                    });
+    EXPECT_GT(handedOver, 0);
+    EXPECT_EQ(bvtest::ReadFileBytes(out), "seen\n") << "the program ran before the hand-over was done";
+}
+
 TEST(TraceProcess, MessageBoxIsSystemModalInformation) {
     TMessageRequest seen;
     int calls = 0;
