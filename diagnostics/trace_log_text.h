@@ -2,6 +2,7 @@
 // The trace text (what the watchdog and the trace file hold) and the
 // decoding of report name tokens on a developer machine.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,4 +18,6 @@ std::string BuildTraceText(bool withSystemInfo, bool full);
 // is returned unchanged.
 std::string DecodeReportTokens(std::string_view text);
 // The same with the password given (tests; '' returns the text unchanged).
-std::string DecodeReportTokensWith(std::string_view text, std::string_view password);
+// Linear in the text and the names put in; `steps`, when given, has the
+// characters read and compared added to it.
+std::string DecodeReportTokensWith(std::string_view text, std::string_view password, std::size_t* steps = nullptr);

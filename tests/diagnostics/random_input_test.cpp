@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "diagnostics/report_codecs.h"
+#include "diagnostics/trace_log_text.h"
 #include "support/random_input.h"
 
 using namespace bvtest;
@@ -105,5 +107,60 @@ TEST(RandomReportCodecInputTest, DeveloperTokens) {
                                  TextHash4(Repeat("A", 15)) + "x" + Repeat("A", 15),
                                  TextHash4(Repeat("A", 16)) + "x" + Repeat("A", 16)}) {
         (void)DecodeDeveloperToken(t, "pw");
+    }
+}
+
+// Report texts with many name tokens, and hostile ones: the decoding stays
+// linear. Each text is decoded at two sizes, n and 4n; the characters the
+// decoder reads and compares may grow at most five times.
+TEST(RandomReportCodecInputTest, DecodingTokensStaysLinear) {
+    const std::string password = "pw";
+    auto procedure = [&](int i) {
+        return "[$1:" +
+               EncodeDeveloperToken("TfrmMain.Proc" + std::to_string(i), password,
+                                    "salt" + std::to_string(1000 + i % 9000)) +
+               "]";
+    };
+    auto thread = [](int i) {
+        return "[$2:" + TraceMakeChecked(XorWithKey("TCheckThread: " + std::to_string(i), ThreadNameTokenKey)) + "]";
+    };
+    const std::string repeated = procedure(7);
+    struct Shape {
+        const char* what;
+        std::function<std::string(int)> text;  // the text with n tokens
+    };
+    const Shape shapes[] = {
+        {"distinct procedure tokens on address lines",
+         [&](int n) {
+             std::string t;
+             for (int i = 0; i < n; ++i)
+                 t += "\r\n[x000000010000" + std::to_string(1000 + i % 9000) + "] " + procedure(i) + " (12)";
+             return t;
+         }},
+        {"distinct thread tokens split by line breaks",
+         [&](int n) {
+             std::string t;
+             for (int i = 0; i < n; ++i) t += "#" + std::to_string(i) + ": running\r\n" + thread(i) + "\r\n (1)";
+             return t;
+         }},
+        {"one token again and again", [&](int n) { return Repeat(repeated + " ", n); }},
+        {"deeply nested markers", [](int n) { return Repeat("[$1:", n) + Repeat("]", n); }},
+        {"unclosed markers before one bracket", [](int n) { return Repeat("[$1:a[$2:b ", n) + "]"; }},
+        {"markers that never close", [](int n) { return Repeat("[$1:[$2:[$", n); }},
+        {"brackets and marker halves", [](int n) { return Repeat("] [$ 1:] [$\r\n2:]", n); }},
+        {"failing tokens in both cases",
+         [](int n) {
+             std::string t;
+             for (int i = 0; i < n; ++i) t += (i % 2 ? "[$1:AB" : "[$1:ab") + std::to_string(i % 50) + "] ";
+             return t;
+         }},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        std::size_t small = 0, large = 0;
+        (void)DecodeReportTokensWith(shape.text(4000), password, &small);
+        (void)DecodeReportTokensWith(shape.text(16000), password, &large);
+        EXPECT_GT(small, 0u);
+        EXPECT_LE(large, 5 * small) << small << " steps for n, " << large << " for 4n";
     }
 }

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "diagnostics/report_codecs.h"
 #include "diagnostics/thread_tracer.h"
 #include "diagnostics/trace_developer.h"
 #include "diagnostics/trace_log_text.h"
+#include "diagnostics/trace_text.h"
 #include "support/test_support.h"
 
 namespace {
@@ -66,6 +69,128 @@ TEST(DecodeReportTokensTest, ReplacesTokensByTheirNames) {
     for (const Case& c : table) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(DecodeReportTokensWith(c.in, kPassword), c.out);
+    }
+}
+
+// Token by token, as the decoding is defined: rejoin, then while a token is
+// left, take the first procedure token (else the first thread token) and
+// replace every copy of it, without regard to case, by its name.
+std::string DecodeTokenByToken(std::string text, const std::string& password) {
+    static const std::pair<const char*, const char*> kRejoin[] = {
+        {"\r\n[$", " [$"},  {"\r\n [$", " [$"}, {"] \r\n (", "] ("},
+        {"] \r\n(", "] ("}, {"]\r\n (", "] ("}, {"]\r\n(", "] ("},
+    };
+    for (const auto& [from, to] : kRejoin) text = TraceReplaceAll(text, from, to);
+    auto body = [](const std::string& token) {
+        std::string b;
+        for (const char c : token.substr(4, token.size() - 5))
+            if (c != '\n' && c != '\r' && c != ' ') b += c;
+        return b;
+    };
+    for (int pass = 0; pass < 100000 && text.find("[$") != std::string::npos; ++pass) {
+        std::string token, name;
+        if (text.find("[$1:") != std::string::npos) token = ExtractByPattern(text, "[$1:*]");
+        if (!token.empty()) {
+            name = DecodeDeveloperToken(body(token), password);
+        } else if (text.find("[$2:") != std::string::npos) {
+            token = ExtractByPattern(text, "[$2:*]");
+            if (!token.empty()) name = XorWithKey(TraceReadChecked(body(token)), ThreadNameTokenKey);
+        }
+        if (token.empty()) break;
+        text = TraceReplaceAll(text, token, name.empty() ? "[UNKNOWN]" : name);
+    }
+    return text;
+}
+
+// Names that hold tokens, or parts of them, in other cases too.
+std::string ThreadBody(const std::string& name) { return TraceMakeChecked(XorWithKey(name, ThreadNameTokenKey)); }
+
+TEST(DecodeReportTokensTest, TokensThatNamesMakeAreReadLikeTheOthers) {
+    const std::string worker = ThreadBody("Worker");
+    struct Case {
+        std::string in, out;
+    };
+    const std::vector<Case> table = {
+        // Nested tokens: the inner one first, then the one its name completes.
+        {"[$1:a[$1:b]c]", "abc"},
+        {"[$1:a [$1:]", "a[UNKNOWN"},
+        // A copy in another case reads the name of the first; a copy that a
+        // name only makes later is read on its own.
+        {"[$1:AB] [$1:ab]", "AB AB"},
+        {"[$1:AB] [$1:a[$1:b]]", "AB ab"},
+        // Every procedure token goes first: the thread token that a name
+        // makes is a copy of the one in front of it.
+        {"[$2:" + worker + "] [$1:" + MakeProcedureTokenBody("[$2:" + AsciiLower(worker) + "]", "saltsalt") + "]",
+         "Worker Worker"},
+        // A thread name that opens a procedure marker: its copies were all
+        // replaced at once; the procedure token it opens goes before the
+        // next thread token.
+        {"[$2:" + ThreadBody("[$1:x") + "] [$2:" + ThreadBody("[$1:x") + "]", "[$1:x [$1:x"},
+        {"[$2:" + ThreadBody("[$1:q") + "] ] [$2:B] [$2:" + ThreadBody("[$1:q") + "] [$2:B] ]",
+         "q [UNKNOWN] q[UNKNOWN]"},
+        // A name's "]" closes the marker in front of it.
+        {"[$1:q [$1:" + MakeProcedureTokenBody("x]", "saltsalt") + "] (", "qx ("},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(DecodeReportTokensWith(c.in, kPassword), c.out);
+        EXPECT_EQ(DecodeTokenByToken(c.in, kPassword), c.out) << "the case itself";
+    }
+}
+
+// Text with tokens nested up to `depth`, unclosed markers, stray brackets
+// and the bodies of names that hold tokens again.
+std::string RandomTokenText(std::mt19937& rng, const std::vector<std::string>& bodies, int depth) {
+    static const char* const kText[] = {"a",  "A", "b",  "B", "x", " ",  "\r\n", "] (",
+                                        " (", "]", "[$", "[", "$", "1:", ":",    "[$ 1:"};
+    static const char* const kMarkers[] = {"[$1:", "[$1:", "[$2:", "[$ 1:", "[$3:"};
+    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+    std::string s;
+    for (std::size_t k = pick(5); k > 0; --k) {
+        switch (pick(4)) {
+            case 0:
+                s += kText[pick(std::size(kText))];
+                break;
+            case 1:
+                s += bodies[pick(bodies.size())];
+                break;
+            default:
+                if (depth > 0) {
+                    s += kMarkers[pick(std::size(kMarkers))] + RandomTokenText(rng, bodies, depth - 1);
+                    if (pick(6) != 0) s += "]";
+                }
+        }
+    }
+    return s;
+}
+
+TEST(DecodeReportTokensTest, SameResultsAsReplacingTokenByToken) {
+    const std::string worker = ThreadBody("Worker");
+    // Thread names here never make a procedure marker.
+    const std::vector<std::string> bodies = {
+        MakeProcedureTokenBody("TfrmMain.Open", "saltsalt"),
+        MakeProcedureTokenBody("ab", "SALTsalt"),
+        MakeProcedureTokenBody("x]", "sAlTsAlT"),
+        MakeProcedureTokenBody("[$1:AB]", "12345678"),
+        MakeProcedureTokenBody("[$2:", "abcdefgh"),
+        MakeProcedureTokenBody("", "emptyemp"),
+        MakeProcedureTokenBody("[$2:" + AsciiLower(worker) + "]", "lowerlow"),
+        MakeProcedureTokenBody("a", "aaaaaaaa"),
+        worker,
+        AsciiLower(worker),
+        ThreadBody("t]"),
+        ThreadBody("["),
+        ThreadBody("[UNKNOWN] 2"),
+        ThreadBody("[$2"),
+        "bm90IGNoZWNrZWQ=",
+        "AB",
+        "ab",
+        "1234x",
+    };
+    std::mt19937 rng(31337);
+    for (int i = 0; i < 40000; ++i) {
+        const std::string text = RandomTokenText(rng, bodies, 4);
+        ASSERT_EQ(DecodeReportTokensWith(text, kPassword), DecodeTokenByToken(text, kPassword)) << text;
     }
 }
 
