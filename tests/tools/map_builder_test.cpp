@@ -29,11 +29,11 @@ protected:
     std::vector<TFunctionSymbol> symbols;
     TMyMapFile map;
 
-    void Row(std::uint64_t address, const std::string& file, int line, bool end = false) {
-        rows.push_back({address, file[0] == '/' ? file : "/src/" + file, line, end, false});
+    void Row(std::uint64_t address, const std::string& file, int line, bool end = false, bool statement = true) {
+        rows.push_back({address, file[0] == '/' ? file : "/src/" + file, line, end, false, statement});
     }
-    void Function(std::uint64_t address, std::uint64_t size, const std::string& name) {
-        symbols.push_back({address, name, size});
+    void Function(std::uint64_t address, std::uint64_t size, const std::string& name, bool followsCall = false) {
+        symbols.push_back({address, name, size, followsCall});
     }
     void Build() {
         TMapStats stats;
@@ -80,24 +80,31 @@ TEST_F(MapBuilder, CodeOnAFunctionsFirstLineIsItsOwn) {
 }
 
 TEST_F(MapBuilder, FunctionStartTakesItsOwnLineBeforeCodeInlinedThere) {
-    // Inlined code at the very start of Second() has rows at the same
-    // address: a library header's and a helper's of our own.
+    // At the very start of Second() and Third() stand rows that close the
+    // code before (no statement), then the function's own line, then rows
+    // of code inlined there: a library header's and a helper's of our own.
     Function(0x1000, 0x10, "Helper()");
     Row(0x1000, "a.cpp", 3);
     Function(0x1010, 0x20, "Second()");
-    Row(0x1010, "/usr/include/c++/12/bits/basic_string.h", 795);
+    Row(0x1010, "/usr/include/c++/12/bits/basic_string.h", 795, false, false);
     Row(0x1010, "a.cpp", 20);
     Row(0x1010, "a.cpp", 3);
     Row(0x1018, "a.cpp", 21);
-    Row(0x1030, "a.cpp", 21, true);
+    Function(0x1030, 0x10, "Third()");
+    Row(0x1030, "a.cpp", 2, false, false);
+    Row(0x1030, "a.cpp", 30);
+    Row(0x1030, "a.cpp", 3);
+    Row(0x1040, "a.cpp", 30, true);
     Build();
     EXPECT_FOUND(Lookup(0x1011), "a.cpp", "20", "Second");
     EXPECT_FOUND(Lookup(0x1019), "a.cpp", "21", "Second");
+    EXPECT_FOUND(Lookup(0x1031), "a.cpp", "30", "Third");
 }
 
 TEST_F(MapBuilder, UnitChangeKeepsReturnAddressesAndFunctionStarts) {
     // A() in a.cpp ends in a call at 0x1010, B() in b.cpp at 0x1028: padding
-    // follows both. C() in a.cpp runs right up to D() in b.cpp at 0x1040.
+    // follows both. C() in a.cpp ends in a call right in front of D() in
+    // b.cpp at 0x1040; D() runs right up to E() in a.cpp at 0x1050.
     Function(0x1000, 0x10, "A()");
     Row(0x1000, "a.cpp", 3);
     Row(0x1008, "a.cpp", 4);
@@ -105,18 +112,22 @@ TEST_F(MapBuilder, UnitChangeKeepsReturnAddressesAndFunctionStarts) {
     Row(0x1020, "b.cpp", 8);
     Function(0x1030, 0x10, "C()");
     Row(0x1030, "a.cpp", 12);
-    Function(0x1040, 0x10, "D()");
+    Function(0x1040, 0x10, "D()", true);
     Row(0x1040, "b.cpp", 15);
-    Row(0x1050, "b.cpp", 15, true);
+    Function(0x1050, 0x10, "E()");
+    Row(0x1050, "a.cpp", 20);
+    Row(0x1060, "a.cpp", 20, true);
     Build();
     EXPECT_FOUND(Lookup(0x1010), "a.cpp", "4", "A");  // return address at A's end
     EXPECT_FOUND(Lookup(0x1021), "b.cpp", "8", "B");
     EXPECT_FOUND(Lookup(0x1031), "a.cpp", "12", "C");
     EXPECT_FOUND(Lookup(0x1040), "a.cpp", "12", "C");  // return address at C's end
-    // Without padding the two cannot both hold: the byte after the change
-    // lies between the units, the next one is D's.
+    // After a call without padding the two cannot both hold: the byte after
+    // the change lies between the units, the next one is D's.
     EXPECT_FOUND(Lookup(0x1041), "", "", "");
     EXPECT_FOUND(Lookup(0x1042), "b.cpp", "15", "D");
+    EXPECT_FOUND(Lookup(0x104F), "b.cpp", "15", "D");
+    EXPECT_FOUND(Lookup(0x1051), "a.cpp", "20", "E");
 }
 
 TEST(MapBuilderNames, ProcedureNames) {
@@ -129,8 +140,8 @@ TEST(MapBuilderNames, ProcedureNames) {
         {"std::function<void ()>::operator()() const", "std::function<void ()>::operator()"},
     };
     for (const auto& [demangled, name] : table) EXPECT_EQ(ProcedureName(demangled), name) << demangled;
-    for (const char* part :
-         {"F(int) [clone .cold]", "F(int) [clone .part.0]", "__cxa_throw.cold", "_GLOBAL__sub_I_module_startup.cpp"})
+    for (const char* part : {"F(int) [clone .cold]", "F(int) [clone .part.0]", "__cxa_throw.cold",
+                             "_GLOBAL__sub_I_module_startup.cpp", "_sub_I_00099_1", "_sub_D_00099_0"})
         EXPECT_TRUE(IsCompilerMadePart(part)) << part;
     for (const char* whole : {"F(int) [clone .constprop.0]", "F(int)", "__cxa_throw"})
         EXPECT_FALSE(IsCompilerMadePart(whole)) << whole;

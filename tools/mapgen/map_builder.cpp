@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "developer_token.h"
 
@@ -47,13 +48,15 @@ std::string NormalisePath(const std::string& path) {
 
 bool IsCompilerMadePart(const std::string& demangled) {
     // A cold part or a split-off part starts inside its function, a static
-    // initialiser or finaliser is named after its file. C++ names show a part
+    // initialiser or finaliser is named after its file (or numbered, as a
+    // sanitizer's module constructor). C++ names show a part
     // as "[clone .cold]", plain C names keep the suffix (".cold", ".part.0").
     const bool plainC = demangled.find('(') == std::string::npos;
     for (const char* part : {".cold", ".part."})
         if (demangled.find(plainC ? std::string(part) : "[clone " + std::string(part)) != std::string::npos)
             return true;
-    return demangled.rfind("_GLOBAL__sub_", 0) == 0;
+    return demangled.rfind("_GLOBAL__sub_", 0) == 0 || demangled.rfind("_sub_I_", 0) == 0 ||
+           demangled.rfind("_sub_D_", 0) == 0;
 }
 
 std::string ProcedureName(const std::string& demangled) {
@@ -114,8 +117,11 @@ std::string BuildMapText(std::vector<TLineRow> rows, const std::vector<TFunction
     // Where each function's code starts and where the code in front of a
     // start ends (functions are aligned, so padding often lies between).
     std::map<std::uint64_t, std::uint64_t> codeEndBefore;
-    for (const TFunctionSymbol& sym : symbols)
+    std::set<std::uint64_t> afterCall;
+    for (const TFunctionSymbol& sym : symbols) {
         if (sym.address != 0) codeEndBefore.emplace(sym.address, sym.address);
+        if (sym.followsCall) afterCall.insert(sym.address);
+    }
     {
         std::vector<TFunctionSymbol> byAddress(symbols.begin(), symbols.end());
         std::sort(byAddress.begin(), byAddress.end(),
@@ -131,8 +137,9 @@ std::string BuildMapText(std::vector<TLineRow> rows, const std::vector<TFunction
 
     // One row in effect per address: the last row that is not an end of
     // sequence (a new sequence may start where another ended). At the start
-    // of a function it is the first row of ours, the function's own line:
-    // rows of code inlined at its very start follow it at the same address.
+    // of a function it is its first statement row of ours, the function's
+    // own line: rows of code inlined at its very start follow it at the same
+    // address, rows that only close the code before it come first.
     std::vector<TRecord> records;
     int current = kGap;
     for (std::size_t i = 0; i < rows.size();) {
@@ -143,7 +150,8 @@ std::string BuildMapText(std::vector<TLineRow> rows, const std::vector<TFunction
         for (; j < rows.size() && rows[j].address == rows[i].address; ++j) {
             if (rows[j].endSequence) continue;
             effective = &rows[j];
-            if (!firstOurs && unitFor(rows[j].file) >= 0) firstOurs = &rows[j];
+            if (unitFor(rows[j].file) >= 0 && (!firstOurs || (!firstOurs->statement && rows[j].statement)))
+                firstOurs = &rows[j];
             sequenceStart = sequenceStart || rows[j].sequenceStart;
         }
         if (firstOurs && codeEndBefore.count(rows[i].address) != 0) effective = firstOurs;
@@ -176,18 +184,21 @@ std::string BuildMapText(std::vector<TLineRow> rows, const std::vector<TFunction
 
     // A lookup treats an address behind the last line of one unit and in
     // front of another unit as unknown, and finds the row strictly below an
-    // address. A return address may be the end of a unit's code, so each
-    // unit change gets a closing copy of the last row there. Where padding
+    // address. So each unit change gets a closing copy of the last row, and
+    // a return address may be the very end of a unit's code. Where padding
     // lies between that end and a function of the next unit, the copy stands
-    // at the end and the function's unit starts with the function; where the
-    // code runs right up to the change, the copy stands at the change and the
-    // next unit starts one byte later.
+    // at the end; where the code runs right up to such a function and does
+    // not end with a call, it stands on the last byte: the function's unit
+    // then starts with the function. Otherwise the copy stands at the change
+    // and the next unit starts one byte later.
     std::vector<TRecord> finalRecords;
     for (std::size_t i = 0; i < changes.size(); ++i) {
         TRecord r = changes[i];
         if (i > 0 && r.unit != changes[i - 1].unit && changes[i - 1].unit != kGap) {
             const auto start = codeEndBefore.find(r.address);
-            const std::uint64_t end = start == codeEndBefore.end() ? r.address : start->second;
+            std::uint64_t end = start == codeEndBefore.end() ? r.address : start->second;
+            if (start != codeEndBefore.end() && end >= r.address && afterCall.count(r.address) == 0)
+                end = r.address - 1;
             if (end > finalRecords.back().address && end < r.address) {
                 finalRecords.push_back({end, changes[i - 1].unit, changes[i - 1].line});
             } else {
@@ -219,8 +230,8 @@ std::string BuildMapText(std::vector<TLineRow> rows, const std::vector<TFunction
             auto it = std::lower_bound(rows.begin(), rows.end(), sym.address,
                                        [](const TLineRow& r, std::uint64_t a) { return r.address < a; });
             const TLineRow* first = nullptr;
-            for (; it != rows.end() && it->address == sym.address && !first; ++it)
-                if (!it->endSequence && unitFor(it->file) >= 0) first = &*it;
+            for (; it != rows.end() && it->address == sym.address && !(first && first->statement); ++it)
+                if (!it->endSequence && unitFor(it->file) >= 0 && (!first || it->statement)) first = &*it;
             if (!first) continue;
             const int unit = unitFor(first->file);
             if (!seen.emplace(std::make_pair(unit, first->line), true).second) continue;

@@ -12,12 +12,14 @@ struct TLineRow {
     int line = 0;
     bool endSequence = false;
     bool sequenceStart = false;
+    bool statement = true;  // a recommended breakpoint: the start of a statement
 };
 
 struct TFunctionSymbol {
     std::uint64_t address = 0;
     std::string name;  // demangled
     std::uint64_t size = 0;
+    bool followsCall = false;  // the code right in front of it ends with a call
 };
 
 struct TMapStats {
@@ -31,7 +33,8 @@ std::string BuildMapText(std::vector<TLineRow> rows, const std::vector<TFunction
                          const std::string& password, TMapStats& stats);
 
 // A piece that the compiler split off a function (its cold part) or made
-// itself (a static initialiser): no procedure of its own.
+// itself (a static initialiser, a sanitizer's module constructor): no
+// procedure of its own.
 bool IsCompilerMadePart(const std::string& demangled);
 // "ns::Class::Method(int) const" -> "ns::Class::Method"; a clone of a whole
 // function ("f(int) [clone .constprop.0]", "f.isra.0") -> its function.

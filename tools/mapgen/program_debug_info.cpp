@@ -50,14 +50,16 @@ void ReadRows(Dwarf* dwarf, const std::string& buildRoot, std::vector<TLineRow>&
                     TLineRow row;
                     Dwarf_Addr addr = 0;
                     int lineNo = 0;
-                    bool end = false;
+                    bool end = false, statement = true;
                     dwarf_lineaddr(line, &addr);
                     dwarf_lineno(line, &lineNo);
                     dwarf_lineendsequence(line, &end);
+                    dwarf_linebeginstatement(line, &statement);
                     const char* file = dwarf_linesrc(line, nullptr, nullptr);
                     row.address = addr;
                     row.line = lineNo;
                     row.endSequence = end;
+                    row.statement = statement;
                     row.sequenceStart = startNext && !end;
                     row.file = InBuildRoot(file, compileFolder, buildRoot);
                     startNext = end;
@@ -67,6 +69,23 @@ void ReadRows(Dwarf* dwarf, const std::string& buildRoot, std::vector<TLineRow>&
         }
         offset = next;
     }
+}
+
+// Whether the code right in front of `address` ends with a call: a direct
+// call (E8 rel32), one through a pointer at rip+disp32 (FF 15 disp32) or
+// through a register (FF D0+r, 41 FF D0+r). False without the code bytes
+// (a file of debug information only).
+bool FollowsCall(Elf* elf, std::size_t sectionIndex, std::uint64_t address) {
+    Elf_Scn* scn = elf_getscn(elf, sectionIndex);
+    GElf_Shdr shdr;
+    if (!scn || !gelf_getshdr(scn, &shdr) || shdr.sh_type != SHT_PROGBITS || address < shdr.sh_addr + 6) return false;
+    Elf_Data* data = elf_getdata(scn, nullptr);
+    const std::uint64_t at = address - shdr.sh_addr;
+    if (!data || !data->d_buf || at > data->d_size) return false;
+    const auto* code = static_cast<const unsigned char*>(data->d_buf) + at;
+    const auto registerCall = [](unsigned char modrm) { return modrm >= 0xD0 && modrm <= 0xD7; };
+    return code[-5] == 0xE8 || (code[-6] == 0xFF && code[-5] == 0x15) || (code[-2] == 0xFF && registerCall(code[-1])) ||
+           (code[-3] == 0x41 && code[-2] == 0xFF && registerCall(code[-1]));
 }
 
 void ReadSymbols(Elf* elf, std::vector<TFunctionSymbol>& symbols) {
@@ -83,7 +102,8 @@ void ReadSymbols(Elf* elf, std::vector<TFunctionSymbol>& symbols) {
             if (GELF_ST_TYPE(sym.st_info) != STT_FUNC || sym.st_shndx == SHN_UNDEF || sym.st_value == 0) continue;
             const char* name = elf_strptr(elf, shdr.sh_link, sym.st_name);
             if (!name || !*name) continue;
-            symbols.push_back({sym.st_value, Demangle(name), sym.st_size});
+            symbols.push_back(
+                {sym.st_value, Demangle(name), sym.st_size, FollowsCall(elf, sym.st_shndx, sym.st_value)});
         }
     }
 }
