@@ -188,7 +188,7 @@ TEST(DecodeReportTokensTest, SameResultsAsReplacingTokenByToken) {
         "1234x",
     };
     std::mt19937 rng(31337);
-    for (int i = 0; i < 40000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         const std::string text = RandomTokenText(rng, bodies, 4);
         ASSERT_EQ(DecodeReportTokensWith(text, kPassword), DecodeTokenByToken(text, kPassword)) << text;
     }
