@@ -1,8 +1,13 @@
 // The whole road of a check: scheduler, workers, HTTP client, classification
-// and the in-memory grid, against the test server. The server runs in a child
-// process, so the process's CPU time is the check road's alone. Also: how
-// long an abort takes with six stalled requests, on the flag alone and with
-// CheckAbort.
+// and the in-memory grid, against the test server, over 1000 URLs of real
+// documentation pages and other files (bench/corpus.h). The server runs in a
+// child process, so the process's CPU time is the check road's alone. Also:
+// the page analysis alone over the same bodies, the road without HTTP, and
+// how long an abort takes with six stalled requests, on the flag alone and
+// with CheckAbort.
+//
+// BV_CHECK_ROAD_ROWS=<file> (or "-" for standard output) writes every row's
+// target, status code and status text of the 1000-URL road once.
 
 #include <benchmark/benchmark.h>
 
@@ -10,10 +15,16 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -24,6 +35,7 @@
 #include "engine/check/check_scheduler.h"
 #include "engine/check/check_thread.h"
 #include "engine/check/recheck_runner.h"
+#include "engine/check/result_classification.h"
 #include "engine/engine_state.h"
 #include "engine/engine_test_env.h"
 #include "engine/sources/bookmark_list.h"
@@ -32,11 +44,15 @@
 #include "support/http_test_server.h"
 #include "support/in_memory_grid.h"
 
+#include "corpus.h"
+
 namespace {
 
 int g_serverPort = 0;
 
-constexpr int kRoadUrls = 2000;
+constexpr int kNoHttpUrls = 2000;
+constexpr int kRoadUrls = 1000;
+constexpr int kRuns = 5;
 
 double CpuSeconds(clockid_t clock) {
     timespec ts{};
@@ -48,8 +64,13 @@ double MainThreadCpuSeconds() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
 using Clock = std::chrono::steady_clock;
 
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 // Sleeps in the event loop until the condition holds (as the program's main
@@ -61,8 +82,159 @@ void WaitInEventLoop(Condition condition) {
     while (!condition()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-std::string ServerUrl(const std::string& target) {
-    return "http://127.0.0.1:" + std::to_string(g_serverPort) + target;
+std::string ServerUrl(const std::string& target) { return "http://127.0.0.1:" + std::to_string(g_serverPort) + target; }
+
+// One file of the road: what the server answers for its target.
+struct TRoadFile {
+    std::string Target;  // "/library/os.html"
+    std::string ContentType;
+    std::string Body;
+    bool Html = false;
+};
+
+// A small fixed-seed generator for the generated bodies and the road order.
+class TRoadRandom {
+public:
+    explicit TRoadRandom(std::uint64_t seed) : state_(seed) {}
+    std::uint32_t Next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return static_cast<std::uint32_t>(state_ >> 16);
+    }
+    std::size_t Below(std::size_t n) { return Next() % n; }
+
+private:
+    std::uint64_t state_;
+};
+
+std::string ContentTypeOf(const std::string& path) {
+    const std::string ext = std::filesystem::path(path).extension().string();
+    if (ext == ".html") return "text/html; charset=utf-8";
+    if (ext == ".txt") return "text/plain; charset=utf-8";
+    if (ext == ".css") return "text/css";
+    if (ext == ".js") return "application/javascript";
+    if (ext == ".png") return "image/png";
+    if (ext == ".svg") return "image/svg+xml";
+    if (ext == ".json") return "application/json";
+    if (ext == ".xml") return "application/xml";
+    if (ext == ".gz") return "application/gzip";
+    if (ext == ".zip") return "application/zip";
+    return "application/octet-stream";
+}
+
+// The files of the corpus folder that are not HTML pages (sources, style
+// sheets, scripts, images), sorted by path; none for a generated corpus.
+std::vector<TRoadFile> CorpusOtherFiles() {
+    namespace fs = std::filesystem;
+    std::vector<TRoadFile> files;
+    std::error_code ec;
+    const std::string folder = BenchCorpus().Source;
+    if (!fs::is_directory(folder, ec)) return files;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() == ".html" || !it->is_regular_file(ec)) continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        if (!in) continue;
+        TRoadFile f;
+        f.Target = "/" + it->path().lexically_relative(folder).generic_string();
+        f.ContentType = ContentTypeOf(f.Target);
+        f.Body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        files.push_back(std::move(f));
+    }
+    std::sort(files.begin(), files.end(), [](const TRoadFile& a, const TRoadFile& b) { return a.Target < b.Target; });
+    return files;
+}
+
+// A corpus page with its title replaced, or with a meta refresh in its head:
+// a soft error page of real size, which the classification reports.
+std::string VariantPage(int n, bool refresh) {
+    const std::vector<TBenchPage>& pages = BenchCorpus().Pages;
+    std::string page = pages[static_cast<std::size_t>(n) * 37 % pages.size()].Bytes;
+    if (refresh) {
+        static const char* const targets[] = {"/", "other.html", "http://elsewhere.test/", "../up/index.html"};
+        const std::size_t head = page.find("<head>");
+        page.insert(head == std::string::npos ? 0 : head + 6,
+                    "<meta http-equiv=\"refresh\" content=\"0; url=" + std::string(targets[n % 4]) + "\">");
+        return page;
+    }
+    static const char* const titles[] = {"404 Not Found",        "Error 403 - Forbidden",  "400 Bad Request",
+                                         "Datei nicht gefunden", "Authentication failure", "Welcome"};
+    const std::size_t open = page.find("<title>");
+    const std::size_t close = page.find("</title>");
+    if (open != std::string::npos && close != std::string::npos && close > open)
+        page.replace(open + 7, close - open - 7, titles[n % 6]);
+    return page;
+}
+
+// Generated bodies: archives (cut to 1000 bytes by the worker's header
+// filter), style sheets and scripts (read whole), and corpus pages turned
+// into soft error pages.
+TRoadFile GeneratedFile(int n, TRoadRandom& random) {
+    TRoadFile f;
+    switch (n % 5) {
+        case 0: {
+            f.Target = "/gen/archive" + std::to_string(n) + ".zip";
+            f.Body.resize(64 * 1024);
+            for (char& c : f.Body) c = static_cast<char>(random.Next());
+            break;
+        }
+        case 1: {
+            f.Target = "/gen/style" + std::to_string(n) + ".css";
+            for (int k = 0; f.Body.size() < 12 * 1024; ++k)
+                f.Body += ".c" + std::to_string(k) + " { color: #" + std::to_string(100 + random.Below(800)) +
+                          "; margin: " + std::to_string(random.Below(20)) + "px; }\n";
+            break;
+        }
+        case 2: {
+            f.Target = "/gen/script" + std::to_string(n) + ".js";
+            for (int k = 0; f.Body.size() < 20 * 1024; ++k)
+                f.Body += "function f" + std::to_string(k) + "(a, b) { if (a < b) { return '<p>' + a; } return b; }\n";
+            break;
+        }
+        case 3: {
+            f.Target = "/gen/moved/page" + std::to_string(n) + ".html";
+            f.Body = VariantPage(n, true);
+            f.Html = true;
+            break;
+        }
+        default: {
+            f.Target = "/gen/errors/page" + std::to_string(n) + (n % 3 == 0 ? "-404.html" : ".html");
+            f.Body = VariantPage(n, false);
+            f.Html = true;
+            break;
+        }
+    }
+    f.ContentType = ContentTypeOf(f.Target);
+    return f;
+}
+
+// The files of the road: the corpus's HTML pages (up to 600), then the
+// corpus folder's other files and 60 generated ones up to 1000 in all, in a
+// fixed shuffled order so that pages and other files take turns.
+const std::vector<TRoadFile>& RoadFiles() {
+    static const std::vector<TRoadFile> files = [] {
+        std::vector<TRoadFile> road;
+        const TBenchCorpus& corpus = BenchCorpus();
+        for (const TBenchPage& page : corpus.Pages) {
+            if (road.size() == 600) break;
+            road.push_back({"/" + page.Path, ContentTypeOf(page.Path), page.Bytes, true});
+        }
+        TRoadRandom random(0x2545f4914f6cdd1dULL);
+        constexpr int kGenerated = 60;
+        std::vector<TRoadFile> others = CorpusOtherFiles();
+        // The sources come last in path order: keep every kind of file.
+        std::stable_partition(others.begin(), others.end(),
+                              [](const TRoadFile& f) { return f.Target.rfind("/_sources/", 0) != 0; });
+        for (TRoadFile& f : others) {
+            if (road.size() + kGenerated == static_cast<std::size_t>(kRoadUrls)) break;
+            road.push_back(std::move(f));
+        }
+        for (int n = 0; road.size() < static_cast<std::size_t>(kRoadUrls); ++n)
+            road.push_back(GeneratedFile(n, random));
+        for (std::size_t i = road.size(); i > 1; --i) std::swap(road[i - 1], road[random.Below(i)]);
+        return road;
+    }();
+    return files;
 }
 
 // The engine bound to an in-memory grid and window, with one scheduler.
@@ -95,13 +267,36 @@ public:
     TMyCheck check;
 };
 
-void BM_CheckRoad2000Urls(benchmark::State& state) {
+// Where BV_CHECK_ROAD_ROWS names a file ("-" for standard output), the road
+// over all files writes every row's target, status code and status text
+// there once, so that the results of two builds can be compared with diff.
+void WriteRows(const World& world, const std::vector<const TRoadFile*>& files) {
+    const char* where = std::getenv("BV_CHECK_ROAD_ROWS");
+    if (where == nullptr || *where == '\0') return;
+    const bool toStdout = std::string_view(where) == "-";
+    std::FILE* out = toStdout ? stdout : std::fopen(where, "w");
+    if (out == nullptr) return;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const TBookmark* b = BookmarkOfRow(world.grid.GetItem(static_cast<int>(i)));
+        std::fprintf(out, "%s\t%s\t%s\n", files[i]->Target.c_str(), b->StatusCode.c_str(), b->StatusText.c_str());
+    }
+    if (toStdout)
+        std::fflush(out);
+    else
+        std::fclose(out);
+}
+
+// The whole road over the files: five runs, the medians of CPU time (all
+// threads and the main thread alone) and wall time.
+void RunRoad(benchmark::State& state, const std::vector<const TRoadFile*>& files, bool writeRows) {
     std::vector<std::string> urls;
-    for (int i = 0; i < kRoadUrls; ++i) urls.push_back(ServerUrl("/doc/p" + std::to_string(i) + "-a.html"));
-    double cpu = 0;
-    double mainCpu = 0;
-    double wall = 0;
-    bool allOk = true;
+    for (const TRoadFile* f : files) urls.push_back(ServerUrl(f->Target));
+    const std::size_t html =
+        static_cast<std::size_t>(std::count_if(files.begin(), files.end(), [](const TRoadFile* f) { return f->Html; }));
+    std::vector<double> cpu;
+    std::vector<double> mainCpu;
+    std::vector<double> wall;
+    bool allDone = true;
     for (auto _ : state) {
         World world;
         world.AddRows(urls);
@@ -111,37 +306,90 @@ void BM_CheckRoad2000Urls(benchmark::State& state) {
         world.Start();
         WaitInEventLoop([] { return !Engine().IsCheckRunning; });
         const double seconds = SecondsSince(start);
-        cpu += ProcessCpuSeconds() - cpuStart;
-        mainCpu += MainThreadCpuSeconds() - mainCpuStart;
-        wall += seconds;
+        cpu.push_back(ProcessCpuSeconds() - cpuStart);
+        mainCpu.push_back(MainThreadCpuSeconds() - mainCpuStart);
+        wall.push_back(seconds);
         state.SetIterationTime(seconds);
-        for (int i = 0; i < kRoadUrls; ++i) {
-            const TBookmark* b = BookmarkOfRow(world.grid.GetItem(i));
-            if (b->StatusText != "OK" && allOk)
-                std::fprintf(stderr, "%s: \"%s\" \"%s\"\n", b->Url().c_str(), b->StatusCode.c_str(),
+        // Every row answered 200: none may end with an error code or without a result.
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const TBookmark* b = BookmarkOfRow(world.grid.GetItem(static_cast<int>(i)));
+            const bool done = b->StatusCode.empty() && !b->StatusText.empty();
+            if (!done && allDone)
+                std::fprintf(stderr, "%s: \"%s\" \"%s\"\n", files[i]->Target.c_str(), b->StatusCode.c_str(),
                              b->StatusText.c_str());
-            allOk = allOk && b->StatusText == "OK";
+            allDone = allDone && done;
         }
+        if (writeRows && cpu.size() == 1) WriteRows(world, files);
     }
-    const double urlsDone = static_cast<double>(state.iterations()) * kRoadUrls;
-    state.counters["cpu_ms_per_url"] = cpu * 1000.0 / urlsDone;
-    state.counters["main_cpu_ms_per_url"] = mainCpu * 1000.0 / urlsDone;
-    state.counters["wall_ms_per_url"] = wall * 1000.0 / urlsDone;
-    if (!allOk) state.SkipWithError("a row did not end as OK");
+    const double n = static_cast<double>(files.size());
+    state.counters["urls"] = n;
+    state.counters["html_pages"] = static_cast<double>(html);
+    state.counters["cpu_ms_per_url"] = Median(cpu) * 1000.0 / n;
+    state.counters["main_cpu_ms_per_url"] = Median(mainCpu) * 1000.0 / n;
+    state.counters["wall_ms_all"] = Median(wall) * 1000.0;
+    if (!allDone) state.SkipWithError("a row ended with an error or without a result");
 }
-BENCHMARK(BM_CheckRoad2000Urls)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 1000 URLs: the corpus's HTML pages and other files, six workers.
+void BM_CheckRoadCorpus1000Urls(benchmark::State& state) {
+    std::vector<const TRoadFile*> files;
+    for (const TRoadFile& f : RoadFiles()) files.push_back(&f);
+    RunRoad(state, files, true);
+}
+BENCHMARK(BM_CheckRoadCorpus1000Urls)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+
+// The HTML pages of the road alone: main-thread CPU per HTML page is
+// main_cpu_ms_per_url here.
+void BM_CheckRoadHtmlPages(benchmark::State& state) {
+    std::vector<const TRoadFile*> files;
+    for (const TRoadFile& f : RoadFiles())
+        if (f.Html) files.push_back(&f);
+    RunRoad(state, files, false);
+}
+BENCHMARK(BM_CheckRoadHtmlPages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+
+// The page analysis alone, on the main thread, over the road's bodies: what
+// each 2xx answer costs HandleResult besides writing its result.
+void RunPageAnalysis(benchmark::State& state, bool html) {
+    bvtest::EngineTestEnv env;
+    std::vector<const TRoadFile*> files;
+    std::size_t bytes = 0;
+    for (const TRoadFile& f : RoadFiles())
+        if (f.Html == html) {
+            files.push_back(&f);
+            bytes += f.Body.size();
+        }
+    std::vector<double> perBody;
+    for (auto _ : state) {
+        const double start = MainThreadCpuSeconds();
+        for (const TRoadFile* f : files) {
+            const std::string url = ServerUrl(f->Target);
+            std::string text;
+            AnalyzePageContent(f->Body, url, url, text);
+            benchmark::DoNotOptimize(text);
+        }
+        const double seconds = MainThreadCpuSeconds() - start;
+        perBody.push_back(seconds / static_cast<double>(files.size()));
+        state.SetIterationTime(seconds);
+    }
+    state.counters["bodies"] = static_cast<double>(files.size());
+    state.counters["kb_per_body"] = static_cast<double>(bytes) / 1024.0 / static_cast<double>(files.size());
+    state.counters["us_per_body"] = Median(perBody) * 1e6;
+}
+void BM_PageAnalysisHtmlPages(benchmark::State& state) { RunPageAnalysis(state, true); }
+BENCHMARK(BM_PageAnalysisHtmlPages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+void BM_PageAnalysisOtherFiles(benchmark::State& state) { RunPageAnalysis(state, false); }
+BENCHMARK(BM_PageAnalysisOtherFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
 // The same road with the HTTP client left out: every row is answered at once
 // by a stand-in of the browser recheck, so this is the cost of the scheduler,
 // the worker threads, the hand-back and the classification alone.
 void BM_CheckRoadWithoutHttp(benchmark::State& state) {
     std::vector<std::string> urls;
-    for (int i = 0; i < kRoadUrls; ++i) urls.push_back(ServerUrl("/doc/p" + std::to_string(i) + "-a.html"));
-    const std::string page =
-        "<html><head><title>A page</title></head><body><p>Some ordinary text.</p></body></html>";
+    for (int i = 0; i < kNoHttpUrls; ++i) urls.push_back(ServerUrl("/doc/p" + std::to_string(i) + "-a.html"));
+    const std::string page = "<html><head><title>A page</title></head><body><p>Some ordinary text.</p></body></html>";
     const TEdgeHelperRunner previous = SetEdgeHelperRunner(
-        [&page](const std::string& url, std::int32_t& status, std::string& finalUrl, std::string&,
-                std::string& body) {
+        [&page](const std::string& url, std::int32_t& status, std::string& finalUrl, std::string&, std::string& body) {
             status = 200;
             finalUrl = url;
             body = page;
@@ -153,7 +401,7 @@ void BM_CheckRoadWithoutHttp(benchmark::State& state) {
         world.AddRows(urls);
         world.Start();
         // Every row straight to the browser path.
-        for (int i = 0; i < kRoadUrls; ++i) BookmarkOfRow(world.grid.GetItem(i))->ViaBrowser = true;
+        for (int i = 0; i < kNoHttpUrls; ++i) BookmarkOfRow(world.grid.GetItem(i))->ViaBrowser = true;
         const double cpuStart = ProcessCpuSeconds();
         const auto start = Clock::now();
         WaitInEventLoop([] { return !Engine().IsCheckRunning; });
@@ -163,7 +411,7 @@ void BM_CheckRoadWithoutHttp(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
     SetEdgeHelperRunner(previous);
-    const double urlsDone = static_cast<double>(state.iterations()) * kRoadUrls;
+    const double urlsDone = static_cast<double>(state.iterations()) * kNoHttpUrls;
     state.counters["cpu_ms_per_url"] = cpu * 1000.0 / urlsDone;
     state.counters["wall_ms_per_url"] = wall * 1000.0 / urlsDone;
 }
@@ -208,10 +456,12 @@ BENCHMARK(BM_AbortFlagAloneSixStalled)->UseManualTime()->Unit(benchmark::kMillis
 void BM_CheckAbortSixStalled(benchmark::State& state) { RunAbort(state, true); }
 BENCHMARK(BM_CheckAbortSixStalled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The child: serves pages and stalls until the parent goes away.
+// The child: serves the road's files and stalls until the parent goes away.
 [[noreturn]] void ServeUntilParentEnds(int portPipe, int lifePipe) {
     {
         bvtest::THttpTestServer server;
+        for (const TRoadFile& f : RoadFiles())
+            server.Answer(f.Target, bvtest::THttpScript::Response(200, {"Content-Type: " + f.ContentType}, f.Body));
         server.AnswerOthersWith([](const bvtest::THttpRequestRecord& request) {
             if (request.target.rfind("/stall", 0) == 0) return bvtest::THttpScript().Stall();
             return bvtest::THttpScript::Response(
@@ -223,8 +473,7 @@ BENCHMARK(BM_CheckAbortSixStalled)->UseManualTime()->Unit(benchmark::kMillisecon
         if (::write(portPipe, &port, sizeof port) != static_cast<ssize_t>(sizeof port)) ::_exit(1);
         ::close(portPipe);
         char c = 0;
-        while (::read(lifePipe, &c, 1) > 0) {
-        }
+        while (::read(lifePipe, &c, 1) > 0) {}
         server.Stop();
     }
     ::_exit(0);
@@ -233,6 +482,8 @@ BENCHMARK(BM_CheckAbortSixStalled)->UseManualTime()->Unit(benchmark::kMillisecon
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The files are read before the fork, so both processes have them.
+    RoadFiles();
     // The server process first, before this process starts any thread.
     int portPipe[2];
     int lifePipe[2];
@@ -246,8 +497,7 @@ int main(int argc, char** argv) {
     }
     ::close(portPipe[1]);
     ::close(lifePipe[0]);
-    if (::read(portPipe[0], &g_serverPort, sizeof g_serverPort) != static_cast<ssize_t>(sizeof g_serverPort))
-        return 1;
+    if (::read(portPipe[0], &g_serverPort, sizeof g_serverPort) != static_cast<ssize_t>(sizeof g_serverPort)) return 1;
     ::close(portPipe[0]);
 
     {
