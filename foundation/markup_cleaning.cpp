@@ -231,3 +231,39 @@ std::string RemoveScriptsAndStyles(std::string_view html, bool keepNoscript) {
     buf.erase(std::remove(buf.begin(), buf.end(), kMark), buf.end());
     return buf;
 }
+
+bool MayBeginRemovedBlock(std::string_view html, std::size_t at) {
+    // The same test as the tag scan of RemoveScriptsAndStyles, on text that
+    // RemoveConditionalComments leaves alike at an opening tag.
+    std::size_t j = at + 1;
+    if (j < html.size() && html[j] == '!') return true;
+    while (j < html.size() && IsBlank4(html[j])) ++j;
+    const std::size_t nameFrom = j;
+    while (j < html.size() && IsTagNameChar(html[j])) ++j;
+    const std::string_view name = html.substr(nameFrom, j - nameFrom);
+    return (name.size() == 6 && MatchAt(name, 0, "script")) || (name.size() == 8 && MatchAt(name, 0, "noscript"));
+}
+
+bool MayEndRemovedBlock(std::string_view html, std::size_t at) {
+    if (at >= 1 && html[at - 1] == '/') return true;
+    if (at >= 2 && html[at - 1] == '-' && html[at - 2] == '-') return true;
+    // A block ends at the first ">" behind the name of its closing tag, so
+    // that tag begins behind the ">" before this one. Only the text between
+    // the two is searched, so that pages of many ">" stay linear.
+    const std::string_view before = html.substr(0, at);
+    const std::size_t gt = before.rfind('>');
+    for (std::size_t lt = before.find('<', gt == std::string_view::npos ? 0 : gt + 1); lt != std::string_view::npos;
+         lt = before.find('<', lt + 1)) {
+        std::size_t j = lt + 1;
+        while (j < at && IsBlank4(html[j])) ++j;
+        if (j == at || html[j] != '/') continue;
+        ++j;
+        while (j < at && IsBlank4(html[j])) ++j;
+        const std::size_t nameFrom = j;
+        while (j < at && IsTagNameChar(html[j])) ++j;
+        const std::string_view name = html.substr(nameFrom, j - nameFrom);
+        if ((name.size() == 6 && MatchAt(name, 0, "script")) || (name.size() == 8 && MatchAt(name, 0, "noscript")))
+            return true;
+    }
+    return false;
+}

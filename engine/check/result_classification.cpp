@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <string>
-#include <vector>
 
 #include "engine/check/check_lock.h"
 #include "engine/check/check_scheduler.h"
@@ -12,6 +11,7 @@
 #include "engine/sources/bookmark_list.h"
 #include "engine/sources/bookmark_rows.h"
 #include "engine/sources/program_settings.h"
+#include "foundation/byte_scan.h"
 #include "foundation/file_paths.h"
 #include "foundation/string_case.h"
 #include "foundation/string_routines.h"
@@ -71,45 +71,137 @@ constexpr std::array<std::string_view, 32> k404Titles = {
 constexpr std::string_view kTitleOpen = "<TITLE>";
 constexpr std::string_view kTitleClose = "</TITLE>";
 
-// Where "<TITLE>" and "</TITLE>" stand in a work text. Every title pattern
-// begins with the one or ends with the other, so it can only match there:
-// the patterns are compared at these places instead of each being searched
-// for through the whole page.
-struct TTitleMarks {
-    std::vector<std::size_t> opens;
-    std::vector<std::size_t> closes;
+// The patterns are looked for in the page with ':', TAB, LF, CR and blanks
+// left out and ASCII letters upper-cased. Each one begins with "<TITLE>" or
+// ends with "</TITLE>", so it can only occur where a title tag stands: the
+// page is scanned once for its title tags, and the patterns are compared
+// with the few characters around each one instead of searching the whole
+// page for every pattern.
+template <std::size_t N>
+constexpr bool AllAtTitleTags(const std::array<std::string_view, N>& patterns) {
+    for (std::string_view p : patterns)
+        if (!p.starts_with(kTitleOpen) && !p.ends_with(kTitleClose)) return false;
+    return true;
+}
+static_assert(AllAtTitleTags(k400Titles) && AllAtTitleTags(k401Titles) && AllAtTitleTags(k403Titles) &&
+              AllAtTitleTags(k404Titles));
+
+template <std::size_t N>
+constexpr std::size_t LongestPattern(const std::array<std::string_view, N>& patterns) {
+    std::size_t longest = 0;
+    for (std::string_view p : patterns) longest = std::max(longest, p.size());
+    return longest;
+}
+// How many characters a pattern can reach past the "<" of a title tag.
+constexpr std::size_t kTitleWindow = std::max(
+    {LongestPattern(k400Titles), LongestPattern(k401Titles), LongestPattern(k403Titles), LongestPattern(k404Titles)});
+
+constexpr bool IsWorkGap(char c) { return c == ':' || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+constexpr char WorkChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether the work text from body[from] on begins with `word`.
+bool WorkStartsWith(std::string_view body, std::size_t from, std::string_view word) {
+    std::size_t i = from;
+    for (const char w : word) {
+        while (i < body.size() && IsWorkGap(body[i])) ++i;
+        if (i == body.size() || WorkChar(body[i]) != w) return false;
+        ++i;
+    }
+    return true;
+}
+
+// Up to `size` characters of the work text from body[from] on.
+std::size_t WorkForward(std::string_view body, std::size_t from, char* out, std::size_t size) {
+    std::size_t n = 0;
+    for (std::size_t i = from; i < body.size() && n < size; ++i)
+        if (!IsWorkGap(body[i])) out[n++] = WorkChar(body[i]);
+    return n;
+}
+
+// Up to `size` characters of the work text that end just before body[to],
+// in reading order at the end of out[0..size).
+std::size_t WorkBackward(std::string_view body, std::size_t to, char* out, std::size_t size) {
+    std::size_t n = 0;
+    for (std::size_t i = to; i > 0 && n < size;)
+        if (!IsWorkGap(body[--i])) out[size - ++n] = WorkChar(body[i]);
+    return n;
+}
+
+// Which families of error titles the page holds.
+struct TTitleFindings {
+    bool badRequest = false;
+    bool authentication = false;
+    bool forbidden = false;
+    bool notFound = false;
+
+    bool All() const { return badRequest && authentication && forbidden && notFound; }
 };
 
-std::vector<std::size_t> Occurrences(std::string_view text, std::string_view what) {
-    std::vector<std::size_t> at;
-    for (std::size_t i = text.find(what); i != std::string_view::npos; i = text.find(what, i + 1)) at.push_back(i);
-    return at;
-}
-
-TTitleMarks FindTitleMarks(std::string_view work) {
-    return {Occurrences(work, kTitleOpen), Occurrences(work, kTitleClose)};
-}
-
-bool ContainsPattern(std::string_view work, const TTitleMarks& marks, std::string_view p) {
-    if (p.starts_with(kTitleOpen)) {
-        for (const std::size_t at : marks.opens)
-            if (work.substr(at).starts_with(p)) return true;
-        return false;
-    }
-    if (p.ends_with(kTitleClose)) {
-        const std::size_t before = p.size() - kTitleClose.size();
-        for (const std::size_t at : marks.closes)
-            if (at >= before && work.substr(at - before).starts_with(p)) return true;
-        return false;
-    }
-    return work.find(p) != std::string_view::npos;
+template <std::size_t N>
+bool AnyStartsWindow(std::string_view window, const std::array<std::string_view, N>& patterns) {
+    for (std::string_view p : patterns)
+        if (window.starts_with(p)) return true;
+    return false;
 }
 
 template <std::size_t N>
-bool ContainsAny(std::string_view work, const TTitleMarks& marks, const std::array<std::string_view, N>& patterns) {
+bool AnyEndsWindow(std::string_view window, const std::array<std::string_view, N>& patterns) {
     for (std::string_view p : patterns)
-        if (ContainsPattern(work, marks, p)) return true;
+        if (window.ends_with(p)) return true;
     return false;
+}
+
+// Compares the patterns at the "<" at body[lt] when it begins "<TITLE>" or
+// "</TITLE>" in the work text; most "<" begin other tags and fail at once.
+void MatchTitleTag(std::string_view body, std::size_t lt, TTitleFindings& found) {
+    if (WorkStartsWith(body, lt, kTitleOpen)) {
+        char ahead[kTitleWindow];
+        const std::string_view window(ahead, WorkForward(body, lt, ahead, kTitleWindow));
+        found.badRequest = found.badRequest || AnyStartsWindow(window, k400Titles);
+        found.authentication = found.authentication || AnyStartsWindow(window, k401Titles);
+        found.forbidden = found.forbidden || AnyStartsWindow(window, k403Titles);
+        found.notFound = found.notFound || AnyStartsWindow(window, k404Titles);
+    } else if (WorkStartsWith(body, lt, kTitleClose)) {
+        // The work text before the tag, and the tag.
+        char around[kTitleWindow + kTitleClose.size()];
+        const std::size_t before = WorkBackward(body, lt, around, kTitleWindow);
+        std::copy(kTitleClose.begin(), kTitleClose.end(), around + kTitleWindow);
+        const std::string_view window(around + kTitleWindow - before, before + kTitleClose.size());
+        found.badRequest = found.badRequest || AnyEndsWindow(window, k400Titles);
+        found.authentication = found.authentication || AnyEndsWindow(window, k401Titles);
+        found.forbidden = found.forbidden || AnyEndsWindow(window, k403Titles);
+        found.notFound = found.notFound || AnyEndsWindow(window, k404Titles);
+    }
+}
+
+TTitleFindings FindErrorTitles(std::string_view body) {
+    TTitleFindings found;
+    // Only a "<" followed by a gap, by "t" and then a gap or "i", or by "/"
+    // and then a gap or "t" followed by a gap or "i" can begin "<TITLE>" or
+    // "</TITLE>" in the work text (a gap may be any byte up to 32 or ':'
+    // for this quick test).
+    const auto mark = []([[maybe_unused]] const char* p) {
+#if defined(__SSE2__)
+        const TBytes16 lt = Is16(Load16(p), '<');
+        if (Mask16(lt) == 0) return 0u;
+        const auto gap = [](TBytes16 v) { return Or16(IsUpTo32(v), Is16(v, ':')); };
+        const TBytes16 v1 = Load16(p + 1);
+        const TBytes16 v2 = Load16(p + 2);
+        const TBytes16 v3 = Load16(p + 3);
+        const TBytes16 gap2 = gap(v2);
+        const TBytes16 open = And16(IsLetter16(v1, 't'), Or16(IsLetter16(v2, 'i'), gap2));
+        const TBytes16 closeT = And16(IsLetter16(v2, 't'), Or16(IsLetter16(v3, 'i'), gap(v3)));
+        const TBytes16 close = And16(Is16(v1, '/'), Or16(closeT, gap2));
+        return Mask16(And16(lt, Or16(gap(v1), Or16(open, close))));
+#else
+        return 0u;
+#endif
+    };
+    AnyPlaceWhere(body, 0, 3, mark, [body, &found](std::size_t i) {
+        if (body[i] == '<') MatchTitleTag(body, i, found);
+        return found.All();
+    });
+    return found;
 }
 
 void AddFinding(std::string& text, std::string_view finding) {
@@ -119,17 +211,6 @@ void AddFinding(std::string& text, std::string_view finding) {
 
 std::string TitleFinding(std::string_view what) {
     return TranslateText(what) + " (" + TranslateText("document title") + ")";
-}
-
-// The body without ':', TAB, LF, CR and blanks, ASCII letters upper-cased.
-std::string WorkText(std::string_view body) {
-    std::string work;
-    work.reserve(body.size());
-    for (char c : body) {
-        if (c == ':' || c == '\t' || c == '\n' || c == '\r' || c == ' ') continue;
-        work.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-    }
-    return work;
 }
 
 // The last path segment of the URL (query attached); empty for a folder.
@@ -244,19 +325,22 @@ void AnalyzePageContent(std::string_view body, std::string_view checkUrl,
                       body.find('>') != std::string_view::npos;
     if (!html) return;
 
-    const std::string work = WorkText(body);
-    const TTitleMarks marks = FindTitleMarks(work);
+    const TTitleFindings titles = FindErrorTitles(body);
     if (DetectHtmlRedirect(body, checkUrl)) AddFinding(text, "HTML-Redirection");
-    if (ContainsAny(work, marks, k400Titles)) AddFinding(text, TitleFinding("bad request"));
-    if (ContainsAny(work, marks, k401Titles)) AddFinding(text, TitleFinding("authentication failure"));
-    if (ContainsAny(work, marks, k403Titles)) AddFinding(text, TitleFinding("access forbidden"));
+    if (titles.badRequest) AddFinding(text, TitleFinding("bad request"));
+    if (titles.authentication) AddFinding(text, TitleFinding("authentication failure"));
+    if (titles.forbidden) AddFinding(text, TitleFinding("access forbidden"));
     if (fileName.find("404.") != std::string::npos)
         AddFinding(text, TranslateText("file not found") + " (" + TranslateText("file name") + " / " +
                              fileName + ")");
-    if (ContainsAny(work, marks, k404Titles)) AddFinding(text, TitleFinding("file not found"));
+    if (titles.notFound) AddFinding(text, TitleFinding("file not found"));
 }
 
 bool DetectHtmlRedirect(std::string_view body, std::string_view pageUrl) {
+    // Most pages have no refresh at all: then neither the NOFRAMES section
+    // nor the refresh is looked for. What the section's removal leaves can
+    // hold a refresh only where the whole page can.
+    if (!MayHoldMetaRefresh(body)) return false;
     std::string withoutNoFrames;
     std::string_view html = body;
     // 1-based, 0 when missing.

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/http/idn_encoding.h"
+#include "foundation/byte_scan.h"
 #include "foundation/html_entities.h"
 #include "foundation/markup_cleaning.h"
 #include "foundation/string_case.h"
@@ -12,6 +13,70 @@
 #include "foundation/url_tools.h"
 
 namespace {
+
+// Between the letters of a "refresh" that turns into an HTTP-EQUIV value:
+// TAB, LF and CR, which values lose, and byte 8, which the removal of
+// scripts and comments takes out of the whole page.
+bool IsRefreshGap(char c) { return c == '\t' || c == '\n' || c == '\r' || c == 8; }
+
+bool IsLetter(char c, char lower) { return c == lower || c == lower - 32; }
+
+// Indexes of the first and last letter of a "refresh" (ASCII case ignored,
+// gap bytes between its letters) whose "f" is at s[f].
+bool RefreshAround(std::string_view s, std::size_t f, std::size_t& first, std::size_t& last) {
+    std::size_t i = f;
+    for (const char want : {'e', 'r'}) {
+        do {
+            if (i == 0) return false;
+            --i;
+        } while (IsRefreshGap(s[i]));
+        if (!IsLetter(s[i], want)) return false;
+    }
+    first = i;
+    i = f;
+    for (const char want : {'r', 'e', 's', 'h'}) {
+        do {
+            if (++i >= s.size()) return false;
+        } while (IsRefreshGap(s[i]));
+        if (!IsLetter(s[i], want)) return false;
+    }
+    last = i;
+    return true;
+}
+
+// Whether s[first..last] can be a whole attribute value once scripts and
+// comments are removed. A value stands behind "=" and blanks or behind a
+// quote and TAB, LF or CR, and ends at a blank, a quote, ">" or the end of
+// the page. A removed block in between leaves its ">" before and its "<"
+// behind the word; byte 8 goes anyway.
+bool MayBeValue(std::string_view s, std::size_t first, std::size_t last) {
+    std::size_t i = first;
+    do {
+        if (i == 0) return false;
+        --i;
+    } while (static_cast<unsigned char>(s[i]) <= 32);
+    const char before = s[i];
+    if (before != '=' && before != '"' && before != '\'' && !(before == '>' && MayEndRemovedBlock(s, i))) return false;
+    i = last + 1;
+    while (i < s.size() && s[i] == 8) ++i;
+    if (i == s.size()) return true;
+    const char after = s[i];
+    return static_cast<unsigned char>(after) <= 32 || after == '"' || after == '\'' || after == '>' ||
+           (after == '<' && MayBeginRemovedBlock(s, i));
+}
+
+// A removed block that begins inside a word joins its two parts: whether a
+// block may begin behind the start of a "refresh" (its last letter before
+// the "<", gap bytes aside, is one of r, e, f and s).
+bool MayJoinRefresh(std::string_view s, std::size_t lt) {
+    std::size_t i = lt;
+    do {
+        if (i == 0) return false;
+        --i;
+    } while (IsRefreshGap(s[i]));
+    const char c = static_cast<char>(s[i] | 0x20);
+    return (c == 'r' || c == 'e' || c == 'f' || c == 's') && MayBeginRemovedBlock(s, lt);
+}
 
 // The text cut before the first occurrence of c, trimmed.
 std::string CutBefore(std::string_view s, char c) {
@@ -24,8 +89,8 @@ std::string CutBefore(std::string_view s, char c) {
 std::string GetMetaRefreshUrl(std::string_view html, std::string_view pageUrl,
                               std::int32_t& delay) {
     delay = 0;
+    if (!MayHoldMetaRefresh(html)) return {};
     const std::string page = RemoveScriptsAndStyles(html, false);
-    const std::string base = ApplyBaseHref(page);
 
     // Each search goes on behind the tag seen last (positions are relative
     // to rest): searching the whole page again each time made pages with
@@ -47,7 +112,7 @@ std::string GetMetaRefreshUrl(std::string_view html, std::string_view pageUrl,
                 std::string text = content.substr(p + 4);
                 if (!text.empty()) {
                     text = CutBefore(CutBefore(text, '>'), '<');
-                    std::string target = ResolveLinkUrl(base, pageUrl, text);
+                    std::string target = ResolveLinkUrl(ApplyBaseHref(page), pageUrl, text);
                     target = RemoveUrlAnchor(target);
                     target = DecodeBasicEntities(DecodeHtmlEntities(target, true, true));
                     return IdnEncodeUrl(target);
@@ -59,4 +124,37 @@ std::string GetMetaRefreshUrl(std::string_view html, std::string_view pageUrl,
         equiv = FindTagAttribute(rest, "<META", "HTTP-EQUIV", tagStart, tagEnd);
     }
     return {};
+}
+
+bool MayHoldMetaRefresh(std::string_view html) {
+    // The value "refresh" of a qualifying tag is in the page as it is, with
+    // gap bytes at most, or a removed block joins it from two parts. The
+    // quick test passes an "f" between "e" and "r" and a "<" behind r, e, f
+    // or s that may begin a removed block ("!", "s" or "n" next), where gap
+    // bytes may stand for the letters (any byte up to 32 does here).
+    const auto mark = []([[maybe_unused]] const char* p) {
+#if defined(__SSE2__)
+        const TBytes16 v = Load16(p);
+        const TBytes16 prev = Load16(p - 1);
+        const TBytes16 next = Load16(p + 1);
+        const TBytes16 prevGap = IsUpTo32(prev);
+        const TBytes16 nextGap = IsUpTo32(next);
+        const TBytes16 f = And16(And16(IsLetter16(v, 'f'), Or16(IsLetter16(prev, 'e'), prevGap)),
+                                 Or16(IsLetter16(next, 'r'), nextGap));
+        const TBytes16 behindWord = Or16(Or16(IsLetter16(prev, 'r'), IsLetter16(prev, 'e')),
+                                         Or16(IsLetter16(prev, 'f'), IsLetter16(prev, 's')));
+        const TBytes16 blockNext =
+            Or16(Or16(Is16(next, '!'), nextGap), Or16(IsLetter16(next, 's'), IsLetter16(next, 'n')));
+        const TBytes16 lt = And16(And16(Is16(v, '<'), Or16(behindWord, prevGap)), blockNext);
+        return Mask16(Or16(f, lt));
+#else
+        return 0u;
+#endif
+    };
+    return AnyPlaceWhere(html, 1, 1, mark, [html](std::size_t i) {
+        if (html[i] == '<') return MayJoinRefresh(html, i);
+        std::size_t first = 0;
+        std::size_t last = 0;
+        return IsLetter(html[i], 'f') && RefreshAround(html, i, first, last) && MayBeValue(html, first, last);
+    });
 }

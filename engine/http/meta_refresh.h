@@ -13,3 +13,9 @@
 // number before "URL=" (0 when none). Empty when no tag qualifies.
 std::string GetMetaRefreshUrl(std::string_view html, std::string_view pageUrl,
                               std::int32_t& delay);
+
+// False when GetMetaRefreshUrl can find nothing in the page, nor in the page
+// without a NOFRAMES section (from "<noframes>" up to "</noframes>"): it has
+// no "refresh" that can become an HTTP-EQUIV value once scripts and comments
+// are removed. One quick scan instead of cleaning the whole page.
+bool MayHoldMetaRefresh(std::string_view html);
