@@ -149,6 +149,11 @@ void TCheckThread::RunViaBrowser() {
 void TCheckThread::HandBack() {
     // Synchronize: the main thread runs SyncDone while this thread waits.
     QMetaObject::invokeMethod(this, [this] { SyncDone(); }, Qt::BlockingQueuedConnection);
+    // The main thread has taken what it needs. A body of a hundred kilobytes
+    // is released here, on this thread, not with the thread object on the
+    // main thread.
+    std::string().swap(Content);
+    std::string().swap(ResponseHeaders);
 }
 
 void TCheckThread::SyncDone() {
