@@ -1,7 +1,6 @@
 #include "foundation/string_routines.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
 #endif
 
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <limits>
 
 #include "diagnostics/report_codecs.h"
+#include "foundation/byte_scan.h"
 #include "foundation/string_case.h"
 #include "foundation/text_encoding.h"
 
@@ -345,28 +345,29 @@ int PosText(std::string_view sub, std::string_view s) {
             if (lower(base[i + k]) != lower(static_cast<unsigned char>(sub[k]))) return false;
         return true;
     };
-    std::size_t i = 0;
-#if defined(__SSE2__)
     if (sub.size() > 1) {
-        const __m128i c0 = _mm_set1_epi8(static_cast<char>(first));
-        const __m128i c1 = _mm_set1_epi8(static_cast<char>(second));
-        const __m128i b0 = _mm_set1_epi8(static_cast<char>(firstBit));
-        const __m128i b1 = _mm_set1_epi8(static_cast<char>(secondBit));
-        // Both loads stay inside s: i + 16 <= last + 1 = s.size() - lastOffset.
-        for (; i + 16 <= last + 1; i += 16) {
-            const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
-            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + lastOffset));
-            const __m128i hit =
-                _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(v0, b0), c0), _mm_cmpeq_epi8(_mm_or_si128(v1, b1), c1));
-            auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-            while (mask != 0) {
-                const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-                if (matchesAt(at)) return static_cast<int>(at) + 1;
-                mask &= mask - 1;
-            }
-        }
-    }
+        std::size_t found = 0;
+        const bool hit = AnyPlaceWhere(
+            std::string_view(s.data(), last + 1), 0, lastOffset,
+            [&](const char* p) {
+#if defined(__SSE2__)
+                const TBytes16 c0 = _mm_set1_epi8(static_cast<char>(first));
+                const TBytes16 c1 = _mm_set1_epi8(static_cast<char>(second));
+                const TBytes16 v0 = Or16(Load16(p), _mm_set1_epi8(static_cast<char>(firstBit)));
+                const TBytes16 v1 = Or16(Load16(p + lastOffset), _mm_set1_epi8(static_cast<char>(secondBit)));
+                return Mask16(And16(_mm_cmpeq_epi8(v0, c0), _mm_cmpeq_epi8(v1, c1)));
+#else
+                (void)p;  // only called where SSE2 is there
+                return 0u;
 #endif
+            },
+            [&](std::size_t i) {
+                if ((base[i] | firstBit) != first || !matchesAt(i)) return false;
+                found = i;
+                return true;
+            });
+        return hit ? static_cast<int>(found) + 1 : 0;
+    }
     if (sub.size() == 1) {
         // One byte: memchr for each of its cases.
         const unsigned char upper = firstBit != 0 ? static_cast<unsigned char>(first - 32) : first;
@@ -376,8 +377,6 @@ int PosText(std::string_view sub, std::string_view s) {
         const void* hit = lo == nullptr ? up : up == nullptr ? lo : std::min(lo, up);
         return static_cast<int>(static_cast<const unsigned char*>(hit) - base) + 1;
     }
-    for (; i <= last; ++i)
-        if ((base[i] | firstBit) == first && matchesAt(i)) return static_cast<int>(i) + 1;
     return 0;
 }
 
