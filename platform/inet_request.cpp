@@ -16,6 +16,11 @@ namespace {
 constexpr int kSliceMs = 100;
 // Redirects the simple GET follows.
 constexpr int kMaxRedirects = 20;
+// Unread body bytes at which the layer stops taking more from curl: curl
+// holds the next piece until the reader has emptied the buffer. Below it,
+// every piece curl gives is kept, so a transfer is rarely paused (a pause
+// and its resumption cost more than the copies of a whole piece).
+constexpr std::size_t kBodyBufferLimit = 256 * 1024;
 
 std::int64_t NowMs() {
     using namespace std::chrono;
@@ -101,6 +106,7 @@ struct TInetRequest::TImpl {
     std::string statusText;
     std::string requestHeaders;
     bool requestBlockComplete = true;
+    // Body bytes taken from curl; the reader's next byte is body[bodyPos].
     std::string body;
     std::size_t bodyPos = 0;
     bool paused = false;
@@ -145,6 +151,13 @@ struct TInetRequest::TImpl {
     }
 
     bool BodyBuffered() const { return bodyPos < body.size(); }
+
+    // The Content-Length curl read from the response; -1 when it named none.
+    std::int64_t DeclaredLength() const {
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) return -1;
+        return length;
+    }
 
     void CollectDone() {
         int left = 0;
@@ -263,13 +276,20 @@ struct TInetRequest::TImpl {
 
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
         auto* self = static_cast<TImpl*>(user);
-        // One piece at a time: curl holds the next until this one was read.
-        if (self->BodyBuffered()) {
+        std::string& body = self->body;
+        if (body.size() - self->bodyPos >= kBodyBufferLimit) {
             self->paused = true;
             return CURL_WRITEFUNC_PAUSE;
         }
-        self->body.assign(data, size * count);
-        self->bodyPos = 0;
+        if (!self->bodyStarted) {
+            // All the room the buffer can need, at once: grown piece by
+            // piece it would copy what it holds each time.
+            const std::int64_t expected = self->DeclaredLength();
+            std::size_t room = kBodyBufferLimit + CURL_MAX_WRITE_SIZE;
+            if (expected >= 0 && static_cast<std::uint64_t>(expected) < room) room = static_cast<std::size_t>(expected);
+            body.reserve(room);
+        }
+        body.append(data, size * count);
         self->bodyStarted = true;
         return size * count;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -328,6 +329,34 @@ TEST_F(InetRequestTest, WholeUrlRequestFollowsRedirectsOnlyToHttp) {
 
     request = TInetRequest::OpenUrl(session, "file:///etc/passwd");
     EXPECT_EQ(request->Send(), kInetErrorUnrecognizedScheme);
+}
+
+TEST_F(InetRequestTest, ABodyManyTimesLargerThanTheBufferArrivesWholeInBlocksOfAtMost1024) {
+    // Far more than the layer keeps unread at a time: curl is held back and
+    // let go again many times over.
+    const std::string body = Pattern(3 * 1024 * 1024 + 77);
+    struct Case {
+        const char* name;
+        THttpScript script;
+    } const cases[] = {
+        {"length", THttpScript::Response(200, {}, body)},
+        {"chunked",
+         THttpScript().Send(HttpResponseBytes(200, {"Transfer-Encoding: chunked"}, bvtest::ChunkedBody(body, 5003)))},
+    };
+    THttpTestServer server;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Answer("/big", c.script);
+        auto request = OpenOn(server.Port(), "big");
+        ASSERT_EQ(request->Send(), 0u);
+        std::string got;
+        std::vector<std::uint32_t> blocks;
+        ASSERT_TRUE(ReadAll(*request, got, &blocks));
+        EXPECT_EQ(got.size(), body.size());
+        EXPECT_TRUE(got == body);
+        EXPECT_TRUE(std::all_of(blocks.begin(), blocks.end(),
+                                [](std::uint32_t b) { return b > 0 && b <= kInetReadBlockSize; }));
+    }
 }
 
 TEST_F(InetRequestTest, ConnectionNeedsAHost) {
