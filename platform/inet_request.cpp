@@ -469,6 +469,8 @@ std::string TInetRequest::RawRequestHeaders() const { return impl_->requestHeade
 
 std::string TInetRequest::StatusCodeText() const { return impl_->statusText; }
 
+std::int64_t TInetRequest::ContentLength() const { return impl_->statusText.empty() ? -1 : impl_->DeclaredLength(); }
+
 std::uint32_t TInetRequest::LastError() const { return impl_->lastError; }
 
 void TInetRequest::Close() {

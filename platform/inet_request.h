@@ -96,6 +96,9 @@ public:
     std::string RawRequestHeaders() const;
     // The digits of the last response's status line; empty when none came.
     std::string StatusCodeText() const;
+    // The last response's Content-Length as curl read it; -1 when it gave
+    // none, or when no response came.
+    std::int64_t ContentLength() const;
     // The error number of the last failure, 0 when none.
     std::uint32_t LastError() const;
 

@@ -313,6 +313,15 @@ bool TMyWinInet::RunRequest() {
         MaxDownloadKB = maxKB;
     }
 
+    // A body of known length gets its room at once, so the part read is not
+    // copied again each time the text grows; never more than can be kept.
+    if (const std::int64_t length = request->ContentLength(); length > 0) {
+        std::int64_t room = std::min<std::int64_t>(length, kMyWinInetTextBodyCap);
+        if (MaxDownloadKB > 0)
+            room = std::min<std::int64_t>(room, static_cast<std::int64_t>(MaxDownloadKB) * 1000 + kBlockSize);
+        Content.reserve(static_cast<std::size_t>(room));
+    }
+
     char block[kBlockSize];
     for (;;) {
         if (CheckPoint(10)) return false;

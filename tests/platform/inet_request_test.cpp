@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -357,6 +358,29 @@ TEST_F(InetRequestTest, ABodyManyTimesLargerThanTheBufferArrivesWholeInBlocksOfA
         EXPECT_TRUE(std::all_of(blocks.begin(), blocks.end(),
                                 [](std::uint32_t b) { return b > 0 && b <= kInetReadBlockSize; }));
     }
+}
+
+TEST_F(InetRequestTest, ContentLengthIsTheDeclaredLengthElseMinusOne) {
+    bvtest::TRefusedPort refused;
+    THttpTestServer server;
+    server.Answer("/declared", THttpScript::Response(200, {}, "hello"));
+    server.Answer("/chunked", THttpScript().Send(HttpResponseBytes(200, {"Transfer-Encoding: chunked"},
+                                                                   bvtest::ChunkedBody("hello", 2))));
+    server.Answer("/undeclared", THttpScript().Send("HTTP/1.0 200 OK\r\n\r\nto the end").Close());
+    struct Case {
+        const char* object;
+        std::int64_t length;
+    } const cases[] = {{"declared", 5}, {"chunked", -1}, {"undeclared", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        auto request = OpenOn(server.Port(), c.object);
+        EXPECT_EQ(request->ContentLength(), -1);  // nothing sent yet
+        ASSERT_EQ(request->Send(), 0u);
+        EXPECT_EQ(request->ContentLength(), c.length);
+    }
+    auto request = OpenOn(refused.Port(), "x");
+    EXPECT_EQ(request->Send(), kInetErrorCannotConnect);
+    EXPECT_EQ(request->ContentLength(), -1);
 }
 
 TEST_F(InetRequestTest, ConnectionNeedsAHost) {

@@ -450,6 +450,29 @@ TEST_F(MyWinInetTest, BodyFramingsAreReadWhole) {
     }
 }
 
+TEST_F(MyWinInetTest, ADeclaredLengthFarBeyondTheBodyStillGivesTheBody) {
+    // The declared length is only a hint for the room the body gets; the
+    // server cuts the body short, which ends like the end of the body.
+    THttpTestServer server;
+    const std::string page = bvtest::SampleHtml(5000);
+    server.Answer("/lying", THttpScript()
+                                .Send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+                                      "1000000000000\r\n\r\n" +
+                                      page)
+                                .Close());
+    for (const std::int32_t maxKB : {0, 1, 2000000}) {
+        SCOPED_TRACE(maxKB);
+        ClearLog();
+        TMyWinInet client;
+        Prepare(client, server.Url("/lying"));
+        client.OnBeforeDocDownload = [maxKB](TMyWinInet&, const std::string&, std::int32_t, std::int32_t& limit,
+                                             bool&) { limit = maxKB; };
+        EXPECT_TRUE(client.Get());
+        EXPECT_EQ(client.ErrorCode, 0);
+        EXPECT_EQ(client.Content, maxKB == 1 ? page.substr(0, 1000) : page);
+    }
+}
+
 TEST_F(MyWinInetTest, TextBodiesStopAt32MBAndAreStillDecoded) {
     // Stored (level 0) deflate blocks: the gzip body is as long as the text.
     const std::string megabyte(1024 * 1024, 'x');
