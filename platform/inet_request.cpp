@@ -63,6 +63,18 @@ std::string StatusDigits(std::string_view line) {
     return digits;
 }
 
+// A header line that takes the place of curl's own User-Agent line: its name
+// in any case, then ':' or ';' (as curl tells one).
+bool NamesUserAgent(std::string_view line) {
+    constexpr std::string_view name = "user-agent";
+    if (line.size() <= name.size() || (line[name.size()] != ':' && line[name.size()] != ';')) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = line[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != name[i]) return false;
+    }
+    return true;
+}
+
 // The host curl would connect to for this URL; empty when it cannot parse it.
 std::string CurlUrlHost(const std::string& url) {
     std::string host;
@@ -390,7 +402,11 @@ void TInetRequest::SetAbortPoll(std::function<bool()> poll) { impl_->abortPoll =
 
 void TInetRequest::AddHeader(std::string_view line) {
     const std::string text(line);
-    if (curl_slist* grown = curl_slist_append(impl_->headers, text.c_str())) impl_->headers = grown;
+    curl_slist* grown = curl_slist_append(impl_->headers, text.c_str());
+    if (!grown) return;
+    impl_->headers = grown;
+    // curl would format its own line from the agent text only to drop it.
+    if (NamesUserAgent(line)) curl_easy_setopt(impl_->easy, CURLOPT_USERAGENT, nullptr);
 }
 
 void TInetRequest::IgnoreCertificateErrors() {

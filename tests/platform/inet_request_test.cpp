@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -381,6 +382,40 @@ TEST_F(InetRequestTest, ContentLengthIsTheDeclaredLengthElseMinusOne) {
     auto request = OpenOn(refused.Port(), "x");
     EXPECT_EQ(request->Send(), kInetErrorCannotConnect);
     EXPECT_EQ(request->ContentLength(), -1);
+}
+
+TEST_F(InetRequestTest, AnAddedUserAgentLineTakesThePlaceOfTheSessionAgent) {
+    struct Case {
+        const char* added;
+        // The request's header lines that begin with "user-agent" (any case).
+        std::vector<std::string> agentLines;
+    } const cases[] = {
+        {"x-other: 1", {"User-Agent: agent/1.0"}},
+        {"user-agent: mine/2.0", {"user-agent: mine/2.0"}},
+        {"USER-AGENT: loud/3.0", {"USER-AGENT: loud/3.0"}},
+        // Sent empty, never replaced by the session's agent.
+        {"User-Agent;", {"User-Agent:"}},
+        // Other names: the session's agent goes as well.
+        {"User-Agent-Extra: x", {"User-Agent: agent/1.0", "User-Agent-Extra: x"}},
+        {"user-agent : spaced", {"User-Agent: agent/1.0", "user-agent : spaced"}},
+    };
+    THttpTestServer server;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.added);
+        const int before = server.RequestCount();
+        auto request = OpenOn(server.Port(), "agent");
+        request->AddHeader(c.added);
+        ASSERT_EQ(request->Send(), 0u);
+        ASSERT_EQ(server.RequestCount(), before + 1);
+        std::vector<std::string> agentLines;
+        for (const std::string& line : server.Requests().back().HeaderLines()) {
+            std::string head = line.substr(0, 10);
+            for (char& ch : head) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (head == "user-agent") agentLines.push_back(line);
+        }
+        EXPECT_EQ(agentLines, c.agentLines);
+        EXPECT_EQ(request->RawRequestHeaders(), server.Requests().back().headerBlock);
+    }
 }
 
 TEST_F(InetRequestTest, ConnectionNeedsAHost) {
