@@ -18,27 +18,13 @@
 #include "diagnostics/trace_time.h"
 #include "platform/command_line.h"
 #include "platform/safe_files.h"
+#include "platform/text_lines.h"
 
 namespace {
 
 const char* const kCrlf = "\r\n";
 
 std::atomic<bool> g_called{false};
-
-std::vector<std::string> SplitLines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos <= text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string line(text.substr(pos, end - pos));
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        if (end >= text.size()) break;
-        pos = end + 1;
-    }
-    return lines;
-}
 
 std::string Join(const std::vector<std::string>& lines) {
     std::string out;
@@ -89,29 +75,29 @@ std::string GetProcessStacks(pid_t processId, bool withExternalThreads) {
 }
 
 std::string ReformatStackLog(std::string_view log, bool withExternalThreads) {
-    const std::vector<std::string> lines = SplitLines(log);
+    const std::vector<std::string_view> lines = SplitLines(log, TLineEnds::LfOrCrLf, TEmptyLines::KeepTrailing);
     std::vector<std::string> rest;      // built from the end
     std::vector<std::string> blocks;    // built from the end
     std::vector<std::string> open;      // the open block's lines, from the end
     bool inBlock = false;
     for (std::size_t i = lines.size(); i-- > 0;) {
-        const std::string& line = lines[i];
+        const std::string_view line = lines[i];
         if (inBlock) {
             if (line.empty()) {
                 blocks.push_back(Join(std::vector<std::string>(open.rbegin(), open.rend())));
                 open.clear();
                 inBlock = false;
             } else {
-                open.push_back(line);
+                open.emplace_back(line);
             }
             continue;
         }
         if (TrimControls(line).rfind("[x", 0) == 0) {
             inBlock = true;
-            open.push_back(line);
+            open.emplace_back(line);
             continue;
         }
-        rest.push_back(line);
+        rest.emplace_back(line);
     }
     if (inBlock) blocks.push_back(Join(std::vector<std::string>(open.rbegin(), open.rend())));
 
@@ -134,7 +120,9 @@ std::string ReformatStackLog(std::string_view log, bool withExternalThreads) {
 }
 
 std::string RelabelStackThreads(std::string_view stacks) {
-    std::vector<std::string> lines = SplitLines(stacks);
+    std::vector<std::string> lines;
+    ForEachLine(stacks, TLineEnds::LfOrCrLf, TEmptyLines::KeepTrailing,
+                [&lines](std::string_view line) { lines.emplace_back(line); });
     const std::string prefix = "* Thread (#";
     for (std::string& line : lines) {
         if (line.rfind(prefix, 0) != 0) continue;

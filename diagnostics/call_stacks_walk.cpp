@@ -21,6 +21,7 @@
 #include "diagnostics/trace_developer.h"
 #include "diagnostics/trace_files.h"
 #include "diagnostics/trace_process.h"
+#include "platform/text_lines.h"
 
 namespace {
 
@@ -69,12 +70,8 @@ TOwnImage FindOwnImage(pid_t pid) {
     std::string maps;
     if (exe.empty() || !TraceReadFile("/proc/" + std::to_string(pid) + "/maps", maps)) return image;
     bool haveBase = false;
-    std::size_t pos = 0;
-    while (pos < maps.size()) {
-        std::size_t end = maps.find('\n', pos);
-        if (end == std::string::npos) end = maps.size();
-        const std::string line = maps.substr(pos, end - pos);
-        pos = end + 1;
+    for (const std::string_view view : SplitLines(maps, TLineEnds::Lf, TEmptyLines::Keep)) {
+        const std::string line(view);  // sscanf needs the terminating NUL
         unsigned long long start = 0, stop = 0, offset = 0;
         char perms[8] = {};
         int nameAt = 0;

@@ -89,7 +89,7 @@ std::string ProgramFileNameLower() {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
-    return AsciiLower(exe.filename().string());
+    return AsciiLowerCase(exe.filename().string());
 }
 
 // Design pixels are 96-dpi values.

@@ -12,24 +12,11 @@
 #include "diagnostics/trace_developer.h"
 #include "diagnostics/trace_log_text.h"
 #include "diagnostics/trace_text.h"
+#include "platform/text_lines.h"
 
 namespace {
 
 const char* const kCrlf = "\r\n";
-
-// Lines split at CRLF, LF or CR; a line end at the very end adds no line.
-std::vector<std::string> SplitLines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) end = text.size();
-        lines.emplace_back(text.substr(pos, end - pos));
-        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
-        pos = end + 1;
-    }
-    return lines;
-}
 
 bool ParseHex(std::string_view s, std::uint64_t& value) {
     if (s.empty() || s.size() > 16) return false;
@@ -92,9 +79,9 @@ std::string LookupAddressName(std::string_view address) {
 
 std::string SymbolizeText(std::string_view text) {
     std::string out;
-    for (const std::string& line : SplitLines(text)) {
+    for (const std::string_view line : SplitLines(text, TLineEnds::Any, TEmptyLines::Keep)) {
         std::string s = TrimControls(line);
-        std::string result = line;
+        std::string result(line);
         if (!s.empty() && s.front() == '$') {
             const std::size_t blank = s.find(' ');
             if (blank != std::string::npos && blank >= 1) s.resize(blank);
@@ -112,9 +99,9 @@ std::string SymbolizeWithMapText(std::string_view text, std::string_view mapText
     TMyMapFile map;
     map.LoadMapText(mapText);
     std::string out;
-    for (const std::string& line : SplitLines(text)) {
+    for (const std::string_view line : SplitLines(text, TLineEnds::Any, TEmptyLines::Keep)) {
         const std::string s = TrimControls(line);
-        std::string result = line;
+        std::string result(line);
         if (s.rfind("$0000", 0) == 0) {
             const std::string address = s.substr(0, 17);
             const std::string name = IsOwnAddressText(address) ? NameFromMap(map, address) : std::string();

@@ -9,6 +9,7 @@
 #include "diagnostics/trace_text.h"
 #include "diagnostics/trace_zlib.h"
 #include "platform/command_line.h"
+#include "platform/text_lines.h"
 
 namespace {
 
@@ -121,16 +122,10 @@ void TMyMapFile::LoadMapText(std::string_view text) {
 void TMyMapFile::Parse(std::string_view textIn) {
     const std::string text = TrimControls(textIn);
     std::int32_t unit = -1;
-    std::size_t pos = 0;
     // A field that does not parse ends the parse; the items read so far stay
     // and are still sorted (nothing escapes to the reporter).
-    bool stop = false;
-    while (pos < text.size() && !stop) {
-        std::size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (line.empty()) continue;
+    for (const std::string_view view : SplitLines(text, TLineEnds::Any, TEmptyLines::Drop)) {
+        const std::string line(view);
         if (line[0] == 'u') {
             unitNames_.push_back(line.substr(1));
             ++unit;
@@ -140,10 +135,7 @@ void TMyMapFile::Parse(std::string_view textIn) {
             const std::string lineField = CutFirstField(rest);
             if (name.empty() || lineField.empty()) continue;
             TMyMapProcItem item;
-            if (!ParseDecimal(lineField, item.Line)) {
-                stop = true;
-                break;
-            }
+            if (!ParseDecimal(lineField, item.Line)) break;
             item.Name = name;
             item.UnitIndex = unit;
             procs_.push_back(std::move(item));
@@ -153,10 +145,7 @@ void TMyMapFile::Parse(std::string_view textIn) {
             const std::string lineField = CutFirstField(rest);
             if (address.empty() || lineField.empty()) continue;
             TMyMapLineItem item;
-            if (!ParseDecimal(address, item.Address) || !ParseDecimal(lineField, item.Line)) {
-                stop = true;
-                break;
-            }
+            if (!ParseDecimal(address, item.Address) || !ParseDecimal(lineField, item.Line)) break;
             item.UnitIndex = unit;
             lines_.push_back(item);
         }

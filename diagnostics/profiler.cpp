@@ -191,10 +191,10 @@ void TProfiler::DumpToDebugOutput() {
 }
 
 void TProfiler::AddToIndex(const std::string& name, TProfilerTimer* timer) {
-    const std::string key = AsciiLower(name);
+    const std::string key = AsciiLowerCase(name);
     auto it = std::lower_bound(nameIndex_.begin(), nameIndex_.end(), key,
-                               [](const auto& entry, const std::string& k) { return AsciiLower(entry.first) < k; });
-    if (it != nameIndex_.end() && AsciiLower(it->first) == key) return;
+                               [](const auto& entry, const std::string& k) { return AsciiLowerCase(entry.first) < k; });
+    if (it != nameIndex_.end() && AsciiLowerCase(it->first) == key) return;
     nameIndex_.insert(it, {name, timer});
 }
 
@@ -211,8 +211,8 @@ void TProfiler::RebuildNameIndex(TProfilerTimer* item) {
 }
 
 TProfilerTimer* TProfiler::FindTimer(const std::string& name) const {
-    const std::string key = AsciiLower(name);
+    const std::string key = AsciiLowerCase(name);
     for (const auto& entry : nameIndex_)
-        if (AsciiLower(entry.first) == key) return entry.second;
+        if (AsciiLowerCase(entry.first) == key) return entry.second;
     return nullptr;
 }

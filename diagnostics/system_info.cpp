@@ -15,6 +15,7 @@
 #include "diagnostics/trace_text.h"
 #include "diagnostics/windows_version.h"
 #include "platform/command_line.h"
+#include "platform/text_lines.h"
 
 #ifndef BV_EXE_VERSION
 #define BV_EXE_VERSION ""
@@ -26,16 +27,9 @@ const char* const kCrlf = "\r\n";
 
 std::atomic<TTraceDateTime> g_startTime{0};
 
+// The lines of a /proc file.
 std::vector<std::string_view> Lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        lines.push_back(text.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    return lines;
+    return SplitLines(text, TLineEnds::Lf, TEmptyLines::Keep);
 }
 
 // "key : value" lines of /proc files: the trimmed value of the first line

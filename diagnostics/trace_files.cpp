@@ -13,6 +13,7 @@
 #include "platform/private_temp.h"
 #include "platform/safe_files.h"
 
+#include "platform/text_lines.h"
 namespace {
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -117,16 +118,10 @@ std::string AddTrailingBackslash(std::string_view s) {
 
 std::string TraceIniLookupText(std::string_view text, std::string_view key) {
     std::string wanted = TrimControls(key);
-    std::size_t pos = 0;
-    while (pos <= text.size()) {
-        std::size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(pos, end - pos);
+    for (const std::string_view line : SplitLines(text, TLineEnds::Any, TEmptyLines::Drop)) {
         const std::size_t eq = line.find('=');
         if (eq != std::string_view::npos && eq >= 1 && AsciiSameText(TrimControls(line.substr(0, eq)), wanted))
             return TrimControls(line.substr(eq + 1));
-        if (end >= text.size()) break;
-        pos = end + 1;
     }
     return {};
 }

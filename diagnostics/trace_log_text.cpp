@@ -208,7 +208,7 @@ private:
         }
 
         TNames& names = procedure ? procedureNames_ : threadNames_;
-        const std::string key = AsciiLower(token);
+        const std::string key = AsciiLowerCase(token);
         const TDecoded* name = nullptr;
         const auto known = names.find(key);
         if (known != names.end()) {

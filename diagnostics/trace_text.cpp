@@ -4,23 +4,9 @@
 
 namespace {
 
-char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool IsControlOrBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 }  // namespace
-
-std::string AsciiLower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) c = LowerChar(c);
-    return r;
-}
-
-bool AsciiSameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerChar(a[i]) != LowerChar(b[i])) return false;
-    return true;
-}
 
 std::string TrimControls(std::string_view s) {
     std::size_t b = 0, e = s.size();
@@ -85,7 +71,7 @@ std::int64_t MaxOf(std::int64_t a, std::int64_t b) { return a > b ? a : b; }
 
 std::string TraceReplaceAll(std::string_view s, std::string_view oldText, std::string_view newText) {
     if (oldText.empty()) return std::string(s);
-    const std::string ls = AsciiLower(s), lo = AsciiLower(oldText);
+    const std::string ls = AsciiLowerCase(s), lo = AsciiLowerCase(oldText);
     std::string r;
     std::size_t pos = 0;
     for (std::size_t p = ls.find(lo); p != std::string::npos; p = ls.find(lo, pos)) {
@@ -132,8 +118,8 @@ std::string ExtractByPattern(std::string_view s, std::string_view pattern) {
 }
 
 std::string GetQuotedParamValue(std::string_view commandLine, std::string_view name) {
-    const std::string key = AsciiLower(TraceRemoveChar(name, '=')) + "=";
-    const std::string line = AsciiLower(commandLine);
+    const std::string key = AsciiLowerCase(TraceRemoveChar(name, '=')) + "=";
+    const std::string line = AsciiLowerCase(commandLine);
     const std::size_t k = line.find(key);
     if (k == std::string::npos) return {};
     const std::size_t eq = k + key.size() - 1;

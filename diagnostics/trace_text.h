@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// The ASCII case rules (AsciiLowerCase, AsciiSameText, ...) of every layer.
+#include "platform/ascii_case.h"
+
 // Removes blanks and control characters (codes up to 32) at both ends.
 std::string TrimControls(std::string_view s);
 // Drops every blank that directly follows a blank.
@@ -33,7 +36,3 @@ std::string ExtractByPattern(std::string_view s, std::string_view pattern);
 // The value of name="value" in a command line, the name found without
 // regard to ASCII case; '' without both double quotes.
 std::string GetQuotedParamValue(std::string_view commandLine, std::string_view name);
-
-// ASCII helpers shared by the diagnostics.
-std::string AsciiLower(std::string_view s);
-bool AsciiSameText(std::string_view a, std::string_view b);

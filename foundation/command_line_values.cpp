@@ -3,17 +3,16 @@
 #include "foundation/file_io.h"
 #include "foundation/module_startup.h"
 #include "foundation/string_routines.h"
+#include "platform/ascii_case.h"
 #include "platform/command_line.h"
 
 namespace {
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 std::size_t FindAsciiNoCase(std::string_view s, std::string_view sub) {
     if (sub.empty() || sub.size() > s.size()) return std::string_view::npos;
     for (std::size_t i = 0; i + sub.size() <= s.size(); ++i) {
         std::size_t k = 0;
-        while (k < sub.size() && AsciiLower(s[i + k]) == AsciiLower(sub[k])) ++k;
+        while (k < sub.size() && AsciiLowerChar(s[i + k]) == AsciiLowerChar(sub[k])) ++k;
         if (k == sub.size()) return i;
     }
     return std::string_view::npos;

@@ -5,6 +5,7 @@
 #include "foundation/file_type_sniffing.h"
 #include "foundation/string_routines.h"
 #include "foundation/text_encoding.h"
+#include "platform/ascii_case.h"
 
 namespace {
 
@@ -15,29 +16,20 @@ std::string BomStripped(std::string_view s) {
     return copy;
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
 // Contains `word` (lower case), ASCII case ignored. The words looked for are
 // ASCII, and lowering never maps other bytes onto ASCII, so this is the same
 // as searching a lower-cased copy.
 bool ContainsNoCase(std::string_view s, std::string_view word) {
     if (word.empty()) return true;
     const char first = word[0];
-    const char upperFirst = (first >= 'a' && first <= 'z') ? static_cast<char>(first - 32) : first;
+    const char upperFirst = AsciiUpperChar(first);
     for (std::size_t i = 0; i + word.size() <= s.size(); ++i) {
         if (s[i] != first && s[i] != upperFirst) continue;
         std::size_t k = 1;
-        while (k < word.size() && LowerAscii(s[i + k]) == word[k]) ++k;
+        while (k < word.size() && AsciiLowerChar(s[i + k]) == word[k]) ++k;
         if (k == word.size()) return true;
     }
     return false;
-}
-
-bool StartsWithNoCase(std::string_view s, std::string_view word) {
-    if (s.size() < word.size()) return false;
-    for (std::size_t k = 0; k < word.size(); ++k)
-        if (LowerAscii(s[k]) != word[k]) return false;
-    return true;
 }
 
 }  // namespace
@@ -69,8 +61,7 @@ bool GetBodyTextKind(std::string_view s) {
 
 bool LooksLikeSvg(std::string_view s) {
     const std::string_view t = TrimView(s);
-    const bool start =
-        StartsWithNoCase(t, "<svg") || (StartsWithNoCase(t, "<?xml") && ContainsNoCase(t, "<svg"));
+    const bool start = AsciiStartsText(t, "<svg") || (AsciiStartsText(t, "<?xml") && ContainsNoCase(t, "<svg"));
     return start && ContainsNoCase(t, "</svg");
 }
 

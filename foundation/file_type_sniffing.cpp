@@ -1,5 +1,6 @@
 #include "foundation/file_type_sniffing.h"
 #include "foundation/string_routines.h"
+#include "platform/ascii_case.h"
 
 #include <QBuffer>
 #include <QFileDevice>
@@ -14,9 +15,7 @@ bool Contains(std::string_view s, std::string_view part) {
 }  // namespace
 
 std::string SniffFileType(std::string_view data) {
-    std::string head(TrimView(data).substr(0, 20));
-    for (char& c : head)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    const std::string head = AsciiLowerCase(TrimView(data).substr(0, 20));
     const std::string_view s = TrimView(head);
     if (s.empty()) return {};
 

@@ -9,6 +9,7 @@
 #include "foundation/crc32.h"
 #include "foundation/regex_functions.h"
 #include "foundation/string_routines.h"
+#include "platform/ascii_case.h"
 
 namespace {
 
@@ -167,13 +168,11 @@ bool AppendNumeric(std::string& out, std::int64_t v) {
     return true;
 }
 
+// Runs at every "&" of a page: only s is lowered, the word is lower case already.
 bool StartsWithNoCase(std::string_view s, std::size_t at, std::string_view lowerWord) {
     if (s.size() - at < lowerWord.size()) return false;
-    for (std::size_t k = 0; k < lowerWord.size(); ++k) {
-        char c = s[at + k];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        if (c != lowerWord[k]) return false;
-    }
+    for (std::size_t k = 0; k < lowerWord.size(); ++k)
+        if (AsciiLowerChar(s[at + k]) != lowerWord[k]) return false;
     return true;
 }
 

@@ -10,17 +10,9 @@
 #include "foundation/module_startup.h"
 #include "foundation/simple_ini.h"
 #include "foundation/text_encoding.h"
+#include "platform/ascii_case.h"
 
 namespace {
-
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool SameAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-    return true;
-}
 
 // A header is a line that, trimmed, starts with "["; its name runs from the
 // second to the next-to-last character (the "]" is not checked). The one test
@@ -35,7 +27,7 @@ bool HeaderNameIs(std::string_view line, std::string_view section) {
     const std::string_view t = TrimView(line);
     if (!IsHeaderLine(t)) return false;
     const std::string_view name = t.size() >= 2 ? t.substr(1, t.size() - 2) : std::string_view();
-    return SameAsciiCase(name, section);
+    return AsciiSameText(name, section);
 }
 
 // The key is the text before the first "=", exactly as it stands, and only
@@ -43,7 +35,7 @@ bool HeaderNameIs(std::string_view line, std::string_view section) {
 bool LineKeyIs(std::string_view line, std::string_view key) {
     const auto eq = line.find('=');
     if (eq == std::string_view::npos || eq == 0) return false;
-    return SameAsciiCase(line.substr(0, eq), key);
+    return AsciiSameText(line.substr(0, eq), key);
 }
 
 

@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ascii_case.h"
+
 namespace {
 
 constexpr char kMark = 8;  // bytes to delete are overwritten with this
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-// `word` (lower case) at s[at..], ASCII case ignored.
+// `word` (lower case) at s[at..], ASCII case ignored. Runs at every "<" of a
+// page: only s is lowered, the word is lower case already.
 bool MatchAt(std::string_view s, std::size_t at, std::string_view word) {
     if (at > s.size() || s.size() - at < word.size()) return false;
     for (std::size_t k = 0; k < word.size(); ++k)
-        if (LowerAscii(s[at + k]) != word[k]) return false;
+        if (AsciiLowerChar(s[at + k]) != word[k]) return false;
     return true;
 }
 

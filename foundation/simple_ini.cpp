@@ -6,67 +6,16 @@
 #include "foundation/file_io.h"
 #include "foundation/string_case.h"
 #include "foundation/string_routines.h"
+#include "platform/ascii_case.h"
 
 namespace {
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-// The line starts with key + "=", the key compared in ASCII upper case.
+// The line starts with key + "=", the key compared without regard to ASCII case.
 bool LineHasKey(std::string_view line, std::string_view key) {
-    if (line.size() < key.size() + 1 || line[key.size()] != '=') return false;
-    for (std::size_t i = 0; i < key.size(); ++i)
-        if (AsciiUpper(line[i]) != AsciiUpper(key[i])) return false;
-    return true;
+    return line.size() > key.size() && line[key.size()] == '=' && AsciiStartsText(line, key);
 }
 
 }  // namespace
-
-std::string IniEscape(std::string_view value) {
-    std::string out;
-    out.reserve(value.size() + 8);
-    for (char c : value) {
-        if (c == '\\')
-            out += "\\92";
-        else if (c == '\n')
-            out += "\\10";
-        else if (c == '\r')
-            out += "\\13";
-        else
-            out += c;
-    }
-    return out;
-}
-
-// Every code is a backslash and two digits, and no code contains a
-// backslash after its first byte, so one walk gives the same result as the
-// three replace-all passes "\10", "\13", "\92".
-std::string IniUnescape(std::string_view value) {
-    if (value.find('\\') == std::string_view::npos) return std::string(value);
-    std::string out;
-    out.reserve(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '\\' && i + 2 < value.size()) {
-            const std::string_view code = value.substr(i + 1, 2);
-            if (code == "10") {
-                out += '\n';
-                i += 2;
-                continue;
-            }
-            if (code == "13") {
-                out += '\r';
-                i += 2;
-                continue;
-            }
-            if (code == "92") {
-                out += '\\';
-                i += 2;
-                continue;
-            }
-        }
-        out += value[i];
-    }
-    return out;
-}
 
 bool ParseInt32(std::string_view s, std::int32_t& value) {
     std::size_t i = 0;

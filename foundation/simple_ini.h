@@ -8,10 +8,9 @@
 #include <string_view>
 #include <vector>
 
-// Value escaping shared by both ini formats: "\" -> "\92", LF -> "\10",
-// CR -> "\13"; unescaping undoes exactly that.
-std::string IniEscape(std::string_view value);
-std::string IniUnescape(std::string_view value);
+// IniEscape and IniUnescape: the value escaping of both ini formats.
+#include "platform/ini_escape.h"
+
 // Optional blanks, optional sign, decimal digits, nothing after; within the
 // signed 32-bit range. False (value untouched) otherwise.
 bool ParseInt32(std::string_view s, std::int32_t& value);

@@ -179,17 +179,3 @@ std::string UpperCaseUtf8(std::string_view s) {
     MapUtf8InPlace(out, Tables().upper, false);
     return out;
 }
-
-std::string AsciiLowerCase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return out;
-}
-
-std::string AsciiUpperCase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return out;
-}

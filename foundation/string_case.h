@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+// The ASCII-only rules (AsciiLowerCase, AsciiSameText, ...) sit in the platform
+// layer, where the diagnostics reach them too.
+#include "platform/ascii_case.h"
+
 // Fills the 65536-entry lower-case table. Called once at start, before MyToolInit;
 // later calls do nothing. The case routines build it on first use too.
 void BuildLowerCaseTable();
@@ -20,7 +24,3 @@ bool IsPlainAscii(std::string_view s);
 // not form valid UTF-8 stay as they are.
 std::string LowerCaseUtf8(std::string_view s);
 std::string UpperCaseUtf8(std::string_view s);
-
-// ASCII-only case mapping (A-Z / a-z), used where a Part asks for it.
-std::string AsciiLowerCase(std::string_view s);
-std::string AsciiUpperCase(std::string_view s);

@@ -12,6 +12,7 @@
 #include "foundation/byte_scan.h"
 #include "foundation/string_case.h"
 #include "foundation/text_encoding.h"
+#include "platform/text_lines.h"
 
 namespace {
 
@@ -53,15 +54,7 @@ std::string_view TrimView(std::string_view s) {
 
 std::vector<std::string> SplitTextLines(std::string_view text) {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    const std::size_t n = text.size();
-    while (start < n) {
-        std::size_t end = start;
-        while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
-        lines.emplace_back(text.substr(start, end - start));
-        if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ++end;
-        start = end + 1;
-    }
+    ForEachLine(text, TLineEnds::Any, TEmptyLines::Keep, [&lines](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 
@@ -329,9 +322,7 @@ int PosText(std::string_view sub, std::string_view s) {
     // copies. Candidates are found 16 positions at a time by their first and
     // last bytes (a letter matches in either case: OR-ing 0x20 maps exactly
     // its two cases onto the lower one), then checked in full.
-    auto lower = [](unsigned char c) -> unsigned char {
-        return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
-    };
+    auto lower = [](unsigned char c) { return static_cast<unsigned char>(AsciiLowerChar(static_cast<char>(c))); };
     auto caseBit = [](unsigned char c) -> unsigned char { return c >= 'a' && c <= 'z' ? 0x20 : 0; };
     const std::size_t last = s.size() - sub.size();
     const auto* base = reinterpret_cast<const unsigned char*>(s.data());
@@ -370,7 +361,7 @@ int PosText(std::string_view sub, std::string_view s) {
     }
     if (sub.size() == 1) {
         // One byte: memchr for each of its cases.
-        const unsigned char upper = firstBit != 0 ? static_cast<unsigned char>(first - 32) : first;
+        const auto upper = static_cast<unsigned char>(AsciiUpperChar(static_cast<char>(first)));
         const void* lo = std::memchr(base, first, s.size());
         const void* up = upper != first ? std::memchr(base, upper, s.size()) : nullptr;
         if (lo == nullptr && up == nullptr) return 0;

@@ -23,21 +23,8 @@ bool IsPageBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 bool StartsWithNoCase(std::string_view s, std::size_t at, std::string_view word) {
-    return at <= s.size() && s.size() - at >= word.size() &&
-           EqualsNoCase(s.substr(at, word.size()), word);
+    return at <= s.size() && AsciiStartsText(s.substr(at), word);
 }
 
 std::size_t SkipBlanks(std::string_view s, std::size_t i) {
@@ -80,7 +67,7 @@ std::string FindTagAttributeValue(std::string_view tag, std::string_view name,
         i = SkipName(tag, i);
         const std::string_view attr = tag.substr(nameFrom, i - nameFrom);
 
-        if (!attr.empty() && EqualsNoCase(attr, name)) {
+        if (!attr.empty() && AsciiSameText(attr, name)) {
             i = SkipBlanks(tag, i);
             if (i >= n || tag[i] != '=') continue;  // no value: does not count
             nameStart = Pos(nameFrom);

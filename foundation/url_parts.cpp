@@ -1,22 +1,11 @@
 #include "foundation/url_parts.h"
 
 #include "foundation/string_routines.h"
+#include "platform/ascii_case.h"
 
 #include <cctype>
 
 namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // The text before the first "://" (what CrackUrl gives as sScheme).
 std::string_view SchemeOf(std::string_view url) {
@@ -82,9 +71,9 @@ RCrackUrl CrackUrl(std::string_view url) {
         r.sDomain = GetRegisteredDomain(r.sHost);
 
         const std::string_view scheme = r.sScheme;
-        const bool isFile = EqualsNoCase(scheme, "FILE");
-        if (!(isFile || EqualsNoCase(scheme, "HTTP") || EqualsNoCase(scheme, "HTTPS") || EqualsNoCase(scheme, "FTP") ||
-              EqualsNoCase(scheme, "FTPS")))
+        const bool isFile = AsciiSameText(scheme, "FILE");
+        if (!(isFile || AsciiSameText(scheme, "HTTP") || AsciiSameText(scheme, "HTTPS") ||
+              AsciiSameText(scheme, "FTP") || AsciiSameText(scheme, "FTPS")))
             r.bValid = false;
         if (r.sHostPort.empty() && !isFile) r.bValid = false;
     } catch (...) {
@@ -102,8 +91,8 @@ std::string GetRegisteredDomain(std::string_view host) {
     const std::string_view second = host.substr(secondFrom, last - secondFrom);
 
     std::string result;
-    if (EqualsNoCase(second, "com") || EqualsNoCase(second, "co") || EqualsNoCase(second, "gv") ||
-        EqualsNoCase(second, "gov") || EqualsNoCase(second, "edu")) {
+    if (AsciiSameText(second, "com") || AsciiSameText(second, "co") || AsciiSameText(second, "gv") ||
+        AsciiSameText(second, "gov") || AsciiSameText(second, "edu")) {
         std::string_view third;
         if (prev != std::string_view::npos) {
             const std::size_t prev2 = prev == 0 ? std::string_view::npos : host.rfind('.', prev - 1);
@@ -119,15 +108,15 @@ std::string GetRegisteredDomain(std::string_view host) {
 
 bool IsHttpUrl(std::string_view url) {
     const std::string_view s = SchemeOf(url);
-    return EqualsNoCase(s, "HTTP") || EqualsNoCase(s, "HTTPS");
+    return AsciiSameText(s, "HTTP") || AsciiSameText(s, "HTTPS");
 }
 
 bool IsFtpUrl(std::string_view url) {
     const std::string_view s = SchemeOf(url);
-    return EqualsNoCase(s, "FTP") || EqualsNoCase(s, "FTPS");
+    return AsciiSameText(s, "FTP") || AsciiSameText(s, "FTPS");
 }
 
-bool IsFileUrl(std::string_view url) { return url.size() >= 7 && EqualsNoCase(url.substr(0, 7), "FILE://"); }
+bool IsFileUrl(std::string_view url) { return url.size() >= 7 && AsciiSameText(url.substr(0, 7), "FILE://"); }
 
 bool IsDrivePath(std::string_view path) { return path.size() >= 3 && path[1] == ':' && path[2] == '\\'; }
 

@@ -11,16 +11,6 @@
 
 namespace {
 
-bool StartsNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(s[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-        if (x != static_cast<unsigned char>(prefix[i])) return false;
-    }
-    return true;
-}
-
 bool IsSlash(char c) { return c == '/' || c == '\\'; }
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -35,7 +25,7 @@ bool StartsWithDrive(std::string_view s) {
 // first "/" on, or npos when the URL names another host.
 std::size_t LocalPathStart(std::string_view afterScheme) {
     if (!afterScheme.empty() && afterScheme[0] == '/' && (afterScheme.size() == 1 || afterScheme[1] != '/')) return 0;
-    if (StartsNoCase(afterScheme, "localhost/")) return 9;
+    if (AsciiStartsText(afterScheme, "localhost/")) return 9;
     return std::string_view::npos;
 }
 
@@ -81,7 +71,7 @@ constexpr std::array<std::string_view, 60> kFileExtensions = {
 std::string MakeFileUrl(std::string_view s) {
     if (IsPosixPath(s)) return "file://" + std::string(s);
     std::string r(s);
-    if (StartsNoCase(r, "file:")) {
+    if (AsciiStartsText(r, "file:")) {
         const std::string_view afterScheme = std::string_view(s).substr(5);
         // file:///p and file://localhost/p: a path of this machine.
         if (afterScheme.size() >= 2 && afterScheme.compare(0, 2, "//") == 0) {
@@ -95,7 +85,7 @@ std::string MakeFileUrl(std::string_view s) {
         if (r.find(':') == std::string::npos) r = "\\\\" + r;  // a server path
     }
     if ((r.size() >= 3 && r[1] == ':' && IsSlash(r[2])) || IsUncPath(r)) r = "file://" + r;
-    if (StartsNoCase(r, "file://")) r = ReplaceChar(r, '\\', '/');
+    if (AsciiStartsText(r, "file://")) r = ReplaceChar(r, '\\', '/');
     return r;
 }
 

@@ -10,16 +10,6 @@
 
 namespace {
 
-bool StartsNoCase(std::string_view s, std::string_view upperPrefix) {
-    if (s.size() < upperPrefix.size()) return false;
-    for (std::size_t i = 0; i < upperPrefix.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(s[i]);
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-        if (x != static_cast<unsigned char>(upperPrefix[i])) return false;
-    }
-    return true;
-}
-
 bool StartsWith(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
@@ -38,8 +28,7 @@ constexpr std::array<std::string_view, 13> kAbsolutePrefixes = {
 bool HasSchemeNamePrefix(std::string_view link) {
     std::size_t i = 0;
     while (i < link.size()) {
-        const unsigned char c = static_cast<unsigned char>(link[i]);
-        const unsigned char l = (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+        const char l = AsciiLowerChar(link[i]);
         if (!((l >= 'a' && l <= 'z') || (l >= '0' && l <= '9') || l == '-')) break;
         ++i;
     }
@@ -74,7 +63,7 @@ std::string RootedFilePath(std::string_view url) {
     std::string_view rest = url.substr(url.find("://") + 3);
     skipSlashes(rest);
     constexpr std::string_view kLocalhost = "LOCALHOST";
-    if (StartsNoCase(rest, kLocalhost) &&
+    if (AsciiStartsText(rest, kLocalhost) &&
         (rest.size() == kLocalhost.size() || rest[kLocalhost.size()] == '/' || rest[kLocalhost.size()] == '?')) {
         rest.remove_prefix(kLocalhost.size());
         skipSlashes(rest);
@@ -140,9 +129,9 @@ std::string BuildAbsoluteUrl(std::string_view linkIn, std::string_view scheme, s
     if (StartsWith(link, "./")) link.erase(0, 2);
     if (link.empty()) link = "/";
     if (hostPort.empty()) return link;
-    if (StartsNoCase(link, "MAILTO:") || StartsNoCase(link, "TEL:")) return link;
+    if (AsciiStartsText(link, "MAILTO:") || AsciiStartsText(link, "TEL:")) return link;
     for (const std::string_view prefix : kAbsolutePrefixes)
-        if (StartsNoCase(link, prefix)) return link;
+        if (AsciiStartsText(link, prefix)) return link;
 
     if (!queryOrAnchor) baseDir = IncludeTrailingSlash(baseDir);
 
@@ -163,7 +152,7 @@ std::string BuildAbsoluteUrl(std::string_view linkIn, std::string_view scheme, s
 
 std::string MakeAbsoluteUrl(std::string_view baseHrefIn, std::string_view pageUrlIn, std::string_view linkIn) {
     if (IsFileUrl(linkIn) || IsDrivePath(linkIn) || IsHttpUrl(linkIn) || IsFtpUrl(linkIn) ||
-        StartsNoCase(linkIn, "DATA:IMAGE") ||
+        AsciiStartsText(linkIn, "DATA:IMAGE") ||
         (linkIn.find("://") != std::string_view::npos && HasSchemeNamePrefix(linkIn)))
         return std::string(linkIn);
 
@@ -204,7 +193,7 @@ std::string ResolveLinkUrl(std::string_view baseHref, std::string_view pageUrl, 
 }
 
 std::string NormalizeUrl(std::string_view url) {
-    if (url.empty() || url[0] == '/' || StartsNoCase(url, "MAILTO:") || StartsNoCase(url, "TEL:"))
+    if (url.empty() || url[0] == '/' || AsciiStartsText(url, "MAILTO:") || AsciiStartsText(url, "TEL:"))
         return std::string(url);
 
     const RCrackUrl parts = CrackUrl(url);
@@ -235,7 +224,7 @@ std::string NormalizeUrl(std::string_view url) {
     result.append(path, firstKept).append(query);
 
     if (result.find('&') != std::string::npos) result = StrReplaceAll(result, "&amp;", "&", true);
-    const bool localForm = StartsNoCase(result, "FILE:") ||
+    const bool localForm = AsciiStartsText(result, "FILE:") ||
                            (result.size() >= 3 && result[1] == ':' && (result[2] == '\\' || result[2] == '/'));
     if (localForm)
         result = StrReplaceAll(result, "%20", " ", false);

@@ -7,61 +7,29 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
+#include "platform/ascii_case.h"
+#include "platform/ini_escape.h"
 #include "platform/special_folders.h"
 #include "platform/safe_files.h"
+#include "platform/text_lines.h"
 
 namespace {
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool SameAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    return true;
-}
 
 std::string_view KeyName(std::string_view key) {
     while (!key.empty() && key.front() == '\\') key.remove_prefix(1);
     return key;
 }
 
-std::string Escape(std::string_view value) {
-    std::string out;
-    for (char c : value) {
-        if (c == '\\') out += "\\92";
-        else if (c == '\n') out += "\\10";
-        else if (c == '\r') out += "\\13";
-        else out += c;
-    }
-    return out;
-}
-
-std::string Unescape(std::string_view value) {
-    std::string out;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '\\' && i + 2 < value.size()) {
-            const std::string_view code = value.substr(i + 1, 2);
-            if (code == "92") { out += '\\'; i += 2; continue; }
-            if (code == "10") { out += '\n'; i += 2; continue; }
-            if (code == "13") { out += '\r'; i += 2; continue; }
-        }
-        out += value[i];
-    }
-    return out;
-}
-
 bool LoadLines(const std::string& file, std::vector<std::string>& lines) {
     lines.clear();
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ForEachLine(text, TLineEnds::LfOrCrLf, TEmptyLines::Keep,
+                [&lines](std::string_view line) { lines.emplace_back(line); });
     return true;
 }
 
@@ -69,15 +37,14 @@ bool IsSectionLine(const std::string& line) { return !line.empty() && line.front
 
 bool IsSection(const std::string& line, std::string_view key) {
     return IsSectionLine(line) && line.size() >= 2 && line.back() == ']' &&
-           SameAscii(KeyName(std::string_view(line).substr(1, line.size() - 2)), KeyName(key));
+           AsciiSameText(KeyName(std::string_view(line).substr(1, line.size() - 2)), KeyName(key));
 }
 
 // Index of the name's line inside the section that starts at header, or -1.
 int FindValueLine(const std::vector<std::string>& lines, int header, std::string_view name) {
     for (int i = header + 1; i < static_cast<int>(lines.size()) && !IsSectionLine(lines[i]); ++i) {
         const auto eq = lines[i].find('=');
-        if (eq != std::string::npos && SameAscii(std::string_view(lines[i]).substr(0, eq), name))
-            return i;
+        if (eq != std::string::npos && AsciiSameText(std::string_view(lines[i]).substr(0, eq), name)) return i;
     }
     return -1;
 }
@@ -116,7 +83,7 @@ bool ReadUserValue(std::string_view key, std::string_view name, std::string& val
     if (header < 0) return false;
     const int line = FindValueLine(lines, header, name);
     if (line < 0) return false;
-    value = Unescape(std::string_view(lines[line]).substr(lines[line].find('=') + 1));
+    value = IniUnescape(std::string_view(lines[line]).substr(lines[line].find('=') + 1));
     return true;
 }
 
@@ -127,7 +94,7 @@ bool WriteUserValue(std::string_view key, std::string_view name, std::string_vie
 
     std::vector<std::string> lines;
     LoadLines(file, lines);
-    const std::string entry = std::string(name) + "=" + Escape(value);
+    const std::string entry = std::string(name) + "=" + IniEscape(value);
     int header = FindSectionLine(lines, key);
     if (header < 0) {
         if (!lines.empty() && !lines.back().empty()) lines.emplace_back();

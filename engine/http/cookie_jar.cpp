@@ -5,20 +5,13 @@
 #include <vector>
 
 #include "foundation/string_routines.h"
+#include "platform/text_lines.h"
 
 namespace {
 
 // The jar's lines; line breaks of any kind end a line, empty lines are none.
 std::vector<std::string_view> JarLines(std::string_view jar) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < jar.size()) {
-        std::size_t end = jar.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = jar.size();
-        if (end > start) lines.push_back(jar.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
+    return SplitLines(jar, TLineEnds::Any, TEmptyLines::Drop);
 }
 
 std::string_view CookieName(std::string_view line) {

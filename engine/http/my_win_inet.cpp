@@ -15,6 +15,7 @@
 #include "foundation/string_case.h"
 #include "foundation/string_routines.h"
 #include "foundation/url_tools.h"
+#include "platform/text_lines.h"
 
 namespace {
 
@@ -31,22 +32,6 @@ bool IsCertificateError(std::uint32_t error) {
     for (const std::uint32_t e : kCertErrors)
         if (e == error) return true;
     return false;
-}
-
-// The header report split into its lines (CRLF between lines; the report of
-// a request without headers starts with an empty line, which is kept).
-std::vector<std::string> ReportLines(const std::string& report) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = report.find(CRLF, start);
-        if (end == std::string::npos) {
-            lines.push_back(report.substr(start));
-            return lines;
-        }
-        lines.push_back(report.substr(start, end - start));
-        start = end + CRLF.size();
-    }
 }
 
 }  // namespace
@@ -298,8 +283,11 @@ bool TMyWinInet::RunRequest() {
     Relocation = parsed.relocation;
     if (parsed.redirected) Redirected = true;
     StatusCode = parsed.statusCode;
+    // CRLF between the report's lines; the report of a request without
+    // headers starts with an empty line, which is logged too.
     if (OnLog)
-        for (const std::string& line : ReportLines(parsed.report)) Log(0, line);
+        for (const std::string_view line : SplitLines(parsed.report, TLineEnds::CrLf, TEmptyLines::KeepTrailing))
+            Log(0, line);
     if (CheckPoint(9)) return false;
 
     if (!Relocation.empty()) {

@@ -1,6 +1,5 @@
 #include "engine/http/response_headers.h"
 
-#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -11,38 +10,10 @@
 #include "foundation/string_case.h"
 #include "foundation/string_routines.h"
 #include "foundation/url_tools.h"
+#include "platform/ascii_case.h"
+#include "platform/text_lines.h"
 
 namespace {
-
-// Lines ended by CR, LF or CRLF; runs of line breaks count as one, so no line
-// is empty.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-    std::size_t start = 0;
-    // A plain scan: find_first_of with a set calls memchr once per character.
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != '\r' && text[i] != '\n') continue;
-        if (i > start) lines.push_back(text.substr(start, i - start));
-        start = i + 1;
-    }
-    return lines;
-}
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-// s equals lower, a text in ASCII lower case, without regard to ASCII case.
-bool EqualsLowerNoCase(std::string_view s, std::string_view lower) {
-    if (s.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < s.size(); ++i)
-        if (AsciiLower(s[i]) != lower[i]) return false;
-    return true;
-}
-
-// prefix in ASCII lower case.
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && EqualsLowerNoCase(s.substr(0, prefix.size()), prefix);
-}
 
 void AddReportLine(std::string& report, std::string_view prefix, std::string_view line) {
     if (!report.empty()) report += CRLF;
@@ -63,21 +34,21 @@ bool IsShortRefreshDelay(std::string_view beforeUrl) {
 void WalkHeaderLines(TParsedResponseHeaders& r, std::string& location,
                      std::string& refreshTarget, bool useWinInetCookies) {
     std::vector<std::string> setCookies;
-    for (const std::string_view line : SplitLines(r.responseHeaders)) {
+    for (const std::string_view line : SplitLines(r.responseHeaders, TLineEnds::Any, TEmptyLines::Drop)) {
         AddReportLine(r.report, "hdr> ", line);
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
         const std::string_view name = line.substr(0, colon + 1);
         const std::string_view rest = line.substr(colon + 1);
         const std::string_view value = TrimView(rest);
-        if (EqualsLowerNoCase(name, "set-cookie:")) {
+        if (AsciiSameText(name, "set-cookie:")) {
             if (!useWinInetCookies) setCookies.emplace_back(value);
             AddReportLine(r.report, "cookie> ", value);
-        } else if (EqualsLowerNoCase(name, "location:")) {
+        } else if (AsciiSameText(name, "location:")) {
             location = value;
-        } else if (EqualsLowerNoCase(name, "content-encoding:")) {
+        } else if (AsciiSameText(name, "content-encoding:")) {
             r.contentEncoding = value;
-        } else if (EqualsLowerNoCase(name, "refresh:")) {
+        } else if (AsciiSameText(name, "refresh:")) {
             const int q = PosText("url=", rest);
             if (q > 0 && IsShortRefreshDelay(rest.substr(0, static_cast<std::size_t>(q - 1)))) {
                 refreshTarget = StripQuotes(TrimText(rest.substr(static_cast<std::size_t>(q - 1) + 4)));
@@ -125,7 +96,7 @@ std::string ResolveLocation(std::string_view pageUrl, std::string_view location)
     const RCrackUrl page = CrackUrl(pageUrl);
     const std::string loc(location);
     std::string absolute;
-    if (StartsWithNoCase(loc, "http://") || StartsWithNoCase(loc, "https://")) {
+    if (AsciiStartsText(loc, "http://") || AsciiStartsText(loc, "https://")) {
         absolute = NormalizeUrl(loc);
     } else if (loc.starts_with("//")) {
         absolute = NormalizeUrl(page.sScheme + "://" + RemoveLeadingSlashes(loc));
@@ -149,14 +120,13 @@ std::string ResolveLocation(std::string_view pageUrl, std::string_view location)
 }
 
 std::string GetHeaderValue(std::string_view headerText, std::string_view name) {
-    const std::vector<std::string_view> lines = SplitLines(headerText);
-    const std::string wanted = AsciiLowerCase(name);
+    const std::vector<std::string_view> lines = SplitLines(headerText, TLineEnds::Any, TEmptyLines::Drop);
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
         std::string_view line = TrimView(*it);
-        if (StartsWithNoCase(line, "hdr>") || StartsWithNoCase(line, "cmd>")) line = TrimView(line.substr(4));
+        if (AsciiStartsText(line, "hdr>") || AsciiStartsText(line, "cmd>")) line = TrimView(line.substr(4));
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
-        if (EqualsLowerNoCase(TrimView(line.substr(0, colon)), wanted)) return TrimText(line.substr(colon + 1));
+        if (AsciiSameText(TrimView(line.substr(0, colon)), name)) return TrimText(line.substr(colon + 1));
     }
     return {};
 }

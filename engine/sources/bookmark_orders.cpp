@@ -8,10 +8,7 @@
 
 namespace {
 
-unsigned char FoldAscii(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + 32) : u;
-}
+unsigned char FoldAscii(char c) { return static_cast<unsigned char>(AsciiLowerChar(c)); }
 
 bool EndsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;

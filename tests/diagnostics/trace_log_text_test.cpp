@@ -120,7 +120,7 @@ TEST(DecodeReportTokensTest, TokensThatNamesMakeAreReadLikeTheOthers) {
         {"[$1:AB] [$1:a[$1:b]]", "AB ab"},
         // Every procedure token goes first: the thread token that a name
         // makes is a copy of the one in front of it.
-        {"[$2:" + worker + "] [$1:" + MakeProcedureTokenBody("[$2:" + AsciiLower(worker) + "]", "saltsalt") + "]",
+        {"[$2:" + worker + "] [$1:" + MakeProcedureTokenBody("[$2:" + AsciiLowerCase(worker) + "]", "saltsalt") + "]",
          "Worker Worker"},
         // A thread name that opens a procedure marker: its copies were all
         // replaced at once; the procedure token it opens goes before the
@@ -174,10 +174,10 @@ TEST(DecodeReportTokensTest, SameResultsAsReplacingTokenByToken) {
         MakeProcedureTokenBody("[$1:AB]", "12345678"),
         MakeProcedureTokenBody("[$2:", "abcdefgh"),
         MakeProcedureTokenBody("", "emptyemp"),
-        MakeProcedureTokenBody("[$2:" + AsciiLower(worker) + "]", "lowerlow"),
+        MakeProcedureTokenBody("[$2:" + AsciiLowerCase(worker) + "]", "lowerlow"),
         MakeProcedureTokenBody("a", "aaaaaaaa"),
         worker,
-        AsciiLower(worker),
+        AsciiLowerCase(worker),
         ThreadBody("t]"),
         ThreadBody("["),
         ThreadBody("[UNKNOWN] 2"),
