@@ -21,6 +21,7 @@
 #include "diagnostics/trace_developer.h"
 #include "diagnostics/trace_files.h"
 #include "diagnostics/trace_process.h"
+#include "platform/command_line.h"
 #include "platform/text_lines.h"
 
 namespace {
@@ -42,17 +43,6 @@ struct TOwnImage {
     std::uint64_t Normalise(std::uint64_t a) const { return Contains(a) ? 0x100000000ULL + (a - base) : a; }
 };
 
-std::string ReadLink(const std::string& path) {
-    char buf[4096];
-    const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    std::string s(buf, static_cast<std::size_t>(n));
-    const std::string deleted = " (deleted)";
-    if (s.size() > deleted.size() && s.compare(s.size() - deleted.size(), deleted.size(), deleted) == 0)
-        s.resize(s.size() - deleted.size());
-    return s;
-}
-
 // A position-independent program is loaded at its lowest mapping; a program
 // linked for a fixed address needs no shift.
 bool IsFixedAddressProgram(pid_t pid) {
@@ -66,7 +56,7 @@ bool IsFixedAddressProgram(pid_t pid) {
 
 TOwnImage FindOwnImage(pid_t pid) {
     TOwnImage image;
-    const std::string exe = ReadLink("/proc/" + std::to_string(pid) + "/exe");
+    const std::string exe = ProgramPathOf(pid);
     std::string maps;
     if (exe.empty() || !TraceReadFile("/proc/" + std::to_string(pid) + "/maps", maps)) return image;
     bool haveBase = false;
@@ -78,11 +68,7 @@ TOwnImage FindOwnImage(pid_t pid) {
         if (std::sscanf(line.c_str(), "%llx-%llx %7s %llx %*s %*s %n", &start, &stop, perms, &offset, &nameAt) < 4 ||
             nameAt <= 0)
             continue;
-        std::string path = line.substr(static_cast<std::size_t>(nameAt));
-        const std::string deleted = " (deleted)";
-        if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
-            path.resize(path.size() - deleted.size());
-        if (path != exe) continue;
+        if (StripDeletedMark(line.substr(static_cast<std::size_t>(nameAt))) != exe) continue;
         image.ranges.emplace_back(start, stop);
         if (!haveBase && offset == 0) {
             image.base = start;

@@ -9,6 +9,7 @@
 #include "diagnostics/trace_files.h"
 #include "diagnostics/trace_text.h"
 #include "diagnostics/trace_time.h"
+#include "platform/path_exists.h"
 
 namespace {
 
@@ -59,8 +60,7 @@ bool LogFolderExists(const std::string& logFileName) {
     const std::size_t slash = logFileName.rfind('/');
     if (slash == std::string::npos) return false;
     const std::string folder = slash == 0 ? std::string("/") : logFileName.substr(0, slash);
-    struct stat st{};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return PathExists(folder, TPathKind::Folder);
 }
 
 void DeleteLogFileWhenOld(const std::string& logFileName) {

@@ -1,6 +1,5 @@
 #include "diagnostics/exception_reporter.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QThread>
@@ -19,6 +18,7 @@
 #include "diagnostics/trace_text.h"
 #include "diagnostics/trace_thread.h"
 #include "platform/command_line.h"
+#include "platform/path_exists.h"
 
 TMyExcept* MyExcept = nullptr;
 
@@ -27,11 +27,6 @@ namespace {
 const char* const kCallStackHeader = "===== WIN-CALLSTACK =====";
 
 bool OnMainThread() { return CurrentTraceThreadId() == MainTraceThreadId(); }
-
-bool FileExists(const std::string& name) {
-    struct stat st{};
-    return !name.empty() && ::stat(name.c_str(), &st) == 0;
-}
 
 // Clears the re-entry flag when the report is done, however it ends.
 class TInExceptionGuard {
@@ -97,7 +92,7 @@ std::string TMyExcept::DeveloperSymbolize(std::string_view text) {
     if (!TraceDeveloperMode) return std::string(text);
     if (MapText.empty()) {
         const std::string program = ProgramPath();
-        if (program.empty() || !FileExists(program + ".dbg")) return std::string(text);
+        if (program.empty() || !PathExists(program + ".dbg", TPathKind::Any)) return std::string(text);
         const std::string tool = TraceIniLookup(TraceDeveloperIniFile(), "MyMapExe");
         if (tool.empty()) return std::string(text);
         const std::string mapFile = program + ".mymap";

@@ -1,7 +1,5 @@
 #include "diagnostics/map_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -9,6 +7,7 @@
 #include "diagnostics/trace_text.h"
 #include "diagnostics/trace_zlib.h"
 #include "platform/command_line.h"
+#include "platform/path_exists.h"
 #include "platform/text_lines.h"
 
 namespace {
@@ -83,8 +82,7 @@ std::string BuildEmbeddedMapBlock(const std::string& zlibPayload, std::uint64_t 
 }
 
 TMyMapFile::TMyMapFile() : programFile_(ProgramPath()) {
-    struct stat st{};
-    dbgFileExists_ = !programFile_.empty() && ::stat((programFile_ + ".dbg").c_str(), &st) == 0;
+    dbgFileExists_ = !programFile_.empty() && PathExists(programFile_ + ".dbg", TPathKind::Any);
 }
 
 std::string TMyMapFile::ReadEmbeddedMapText(const std::string& fileName) {

@@ -1,22 +1,17 @@
 #include "diagnostics/trace_developer.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "diagnostics/trace_files.h"
 #include "diagnostics/trace_process.h"
+#include "platform/path_exists.h"
 
 bool TraceDeveloperMode = false;
 
 namespace {
-
-bool Exists(const std::string& path) {
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0;
-}
 
 std::string HomeFolder() {
     const char* home = std::getenv("HOME");
@@ -40,7 +35,8 @@ std::string TraceDeveloperIniFile() {
 
 void InitTraceDeveloperMode() {
     const std::string folder = TraceDeveloperFolder();
-    TraceDeveloperMode = !folder.empty() && Exists(folder + "tollav_qlog") && Exists(folder + "tollav.ini");
+    TraceDeveloperMode = !folder.empty() && PathExists(folder + "tollav_qlog", TPathKind::Any) &&
+                         PathExists(folder + "tollav.ini", TPathKind::Any);
 }
 
 void TraceUtilsLog(std::string_view text) {

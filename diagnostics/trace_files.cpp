@@ -10,18 +10,14 @@
 #include <thread>
 
 #include "diagnostics/trace_text.h"
+#include "platform/path_exists.h"
 #include "platform/private_temp.h"
 #include "platform/safe_files.h"
-
 #include "platform/text_lines.h"
+
 namespace {
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-bool FileExists(const std::string& name) {
-    struct stat st{};
-    return !name.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
 
 bool ReadOnce(const std::string& name, std::string& out) {
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -77,7 +73,7 @@ void ClearReadOnly(const std::string& name) {
 
 bool ReadWithRetries(const std::string& name, std::string& out) {
     out.clear();
-    if (!FileExists(name)) return false;
+    if (!PathExists(name, TPathKind::File)) return false;
     static const int kWaits[] = {250, 500};
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (attempt > 0) SleepMs(kWaits[attempt - 1]);

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "diagnostics/trace_timeout.h"
 #include "platform/answer_hook.h"
 #include "platform/command_line.h"
+#include "platform/path_exists.h"
 
 namespace {
 
@@ -141,11 +141,6 @@ pid_t Spawn(const std::string& file, const std::string& parameters, TSpawnMode m
     return mode == TSpawnMode::Wait ? pid : 0;
 }
 
-bool FileExists(const std::string& name) {
-    struct stat st{};
-    return !name.empty() && stat(name.c_str(), &st) == 0;
-}
-
 std::string RemoveAllNoCase(std::string s, std::string_view what) {
     if (what.empty()) return s;
     return TraceReplaceAll(s, what, "");
@@ -170,7 +165,7 @@ void TraceRunAndWait(const std::string& file, const std::string& parameters, int
     bool reaped = false;
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!waitFile.empty() && FileExists(waitFile)) break;
+        if (!waitFile.empty() && PathExists(waitFile, TPathKind::Any)) break;
         if (deadline.Expired()) break;
         const pid_t r = waitpid(pid, nullptr, WNOHANG);
         if (r == pid || (r < 0 && errno != EINTR)) {
@@ -212,7 +207,7 @@ void RestartSelf() {
     const std::size_t slash = program.rfind('/');
     const std::string tool = (slash == std::string::npos ? std::string() : program.substr(0, slash + 1)) + "kelrun";
     if (!program.empty()) {
-        if (FileExists(tool))
+        if (PathExists(tool, TPathKind::Any))
             TraceShellExecute(tool, RestartToolParameters(program, params), 1);
         else
             // No script is ever written: the child execs the program itself.

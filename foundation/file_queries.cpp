@@ -11,6 +11,7 @@
 
 #include "foundation/file_paths.h"
 #include "foundation/string_case.h"
+#include "platform/path_exists.h"
 
 namespace {
 
@@ -75,8 +76,7 @@ std::string SearchName(std::string_view name) {
 bool MyFileExists(const std::string& name) {
     if (name.empty()) return false;
     if (name.find('*') != std::string::npos) return MaskHasFile(name);
-    struct stat st {};
-    return StatFollow(name, st) && !S_ISDIR(st.st_mode);
+    return PathExists(name, TPathKind::File);
 }
 
 bool MaskHasFile(const std::string& mask) {
@@ -89,11 +89,7 @@ bool MaskHasFile(const std::string& mask) {
     return false;
 }
 
-bool MyDirectoryExists(const std::string& name) {
-    if (name.empty()) return false;
-    struct stat st {};
-    return StatFollow(name, st) && S_ISDIR(st.st_mode);
-}
+bool MyDirectoryExists(const std::string& name) { return PathExists(name, TPathKind::Folder); }
 
 bool GetFileDateTime(const std::string& name, TFileTime& dt) {
     dt = TFileTime{};

@@ -19,6 +19,13 @@ bool HasBlank(const std::string& s) {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
+std::string ReadExeLink(const std::string& link) {
+    char buf[PATH_MAX + 1];
+    const ssize_t n = ::readlink(link.c_str(), buf, PATH_MAX);
+    if (n <= 0) return {};
+    return StripDeletedMark(std::string(buf, static_cast<std::size_t>(n)));
+}
+
 // One argument as it would stand on a Windows command line: a name=value
 // whose value the shell unquoted gets its quotes back.
 std::string ArgumentText(const std::string& arg) {
@@ -59,15 +66,13 @@ void SetProcessCommandLine(int argc, char** argv) {
 
 const std::string& ProcessCommandLine() { return StoredLine(); }
 
-std::string ProgramPath() {
-    char buf[PATH_MAX + 1];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
-    if (n <= 0) return {};
-    std::string path(buf, static_cast<std::size_t>(n));
-    const std::string deleted = " (deleted)";
-    if (path.size() > deleted.size() &&
-        path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
-        path.resize(path.size() - deleted.size());
+std::string ProgramPath() { return ReadExeLink("/proc/self/exe"); }
+
+std::string ProgramPathOf(pid_t pid) { return ReadExeLink("/proc/" + std::to_string(pid) + "/exe"); }
+
+std::string StripDeletedMark(std::string path) {
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (path.size() > kDeleted.size() && path.ends_with(kDeleted)) path.resize(path.size() - kDeleted.size());
     return path;
 }
 

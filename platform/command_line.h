@@ -3,6 +3,8 @@
 // path, then each argument; an argument name=value whose value is not quoted
 // becomes name="value"; another argument holding a blank is quoted.
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -13,6 +15,12 @@ void SetProcessCommandLine(int argc, char** argv);
 const std::string& ProcessCommandLine();
 // The path of the running program (from /proc/self/exe).
 std::string ProgramPath();
+// The path of a process's program (from /proc/PID/exe); "" when unreadable.
+std::string ProgramPathOf(pid_t pid);
+// A program path read from /proc (an exe link, a file name in a maps file)
+// without the " (deleted)" the kernel appends once the file is removed or
+// replaced.
+std::string StripDeletedMark(std::string path);
 
 // Splits a parameter string by the Windows quoting rules into argv elements.
 std::vector<std::string> SplitWindowsCommandLine(const std::string& params);
