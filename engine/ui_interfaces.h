@@ -47,6 +47,16 @@ public:
     virtual void SaveColumnWidthToIni(const std::string& iniFileName, std::string_view section) = 0;
 };
 
+// The images of the grid's image column (their numbers in the image list):
+// what state a row is in.
+enum TRowImage : int {
+    kImageNone = 0,              // no state (loaded, or result written)
+    kImageChecking = 1,          // request in progress
+    kImageQueued = 2,            // queued for the running check
+    kImageFirstDuplicate = 3,    // first row of a run of duplicates
+    kImageFurtherDuplicate = 4,  // further row of a run of duplicates
+};
+
 // The numbers the grid gave the main window's eight columns when it made
 // them, in creation order.
 struct TGridColumns {

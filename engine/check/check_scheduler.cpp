@@ -28,17 +28,6 @@ TMyCheck* CheckEngine = nullptr;
 
 namespace {
 
-constexpr int kImageNone = 0;
-constexpr int kImageChecking = 1;
-constexpr int kImageQueued = 2;
-
-constexpr const char* kCrLf = "\r\n";
-
-IResultGridRow* GridRow(int row) {
-    IResultGrid* grid = Engine().Ui.Grid;
-    return grid == nullptr ? nullptr : grid->GetItem(row);
-}
-
 bool IsWebsiteMode() { return Engine().CurrentSource == kSourceWebsite; }
 
 // Errors: bookmarks with a status code. Warnings: the others whose status
@@ -64,7 +53,7 @@ void ShowExitSummary() {
     int warnings = 0;
     CountErrorsAndWarnings(errors, warnings);
     if (errors > 0 || warnings > 0) ui.ClickSortButton();
-    std::string text = std::to_string(warnings) + " warnings found" + kCrLf;
+    std::string text = std::to_string(warnings) + " warnings found" + std::string(CRLF);
     if (errors > 0) text += "<b>";
     text += std::to_string(errors) + " errors found";
     if (errors > 0) text += "</b>";
@@ -139,7 +128,7 @@ void TMyCheck::CheckAllBookmarks() {
     IResultGrid* grid = s.Ui.Grid;
     if (s.IsCheckRunning || grid == nullptr || grid->GetCount() == 0) return;
     if (IsGlobalOffline()) {
-        s.Ui.ShowInfoMessage(TranslateText("Check not possible") + kCrLf +
+        s.Ui.ShowInfoMessage(TranslateText("Check not possible") + std::string(CRLF) +
                              TranslateText("Internet Explorer is in offline mode"));
         return;
     }

@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr int kImageNone = 0;
-constexpr int kImageQueued = 2;
-
 // A 2xx body shorter than this was not really delivered.
 constexpr std::size_t kMinPageLength = 10;
 
@@ -225,11 +222,6 @@ std::string UrlFileNamePart(std::string_view url) {
 // Lower case with every "www." removed and without trailing "/".
 std::string RedirectKey(std::string_view url) {
     return ExcludeTrailingSlashes(StrReplaceAll(LowerCaseUtf8(url), "www.", "", false));
-}
-
-IResultGridRow* GridRow(int row) {
-    IResultGrid* grid = Engine().Ui.Grid;
-    return grid == nullptr ? nullptr : grid->GetItem(row);
 }
 
 struct TResultPair {

@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr int kImageNone = 0;
-constexpr int kImageFirstDuplicate = 3;
-constexpr int kImageFurtherDuplicate = 4;
-
 // The bookmark row with the bookmark's own texts.
 IResultGridRow* AddOwnRow(TBookmark* bookmark) {
     return AddBookmarkRow(bookmark, bookmark->Folder, bookmark->Url(), bookmark->Name,
@@ -29,6 +25,11 @@ void ClearRows(IResultGrid* grid, TBookmarkList* list) {
 }
 
 }  // namespace
+
+IResultGridRow* GridRow(int row) {
+    IResultGrid* grid = Engine().Ui.Grid;
+    return grid == nullptr ? nullptr : grid->GetItem(row);
+}
 
 TBookmark* BookmarkOfRow(const IResultGridRow* row) {
     return row == nullptr ? nullptr : static_cast<TBookmark*>(row->Data());

@@ -8,6 +8,10 @@
 class IResultGridRow;
 class TBookmark;
 
+// The grid's row with this number (creation order); nullptr without a grid
+// or for a number outside the rows.
+IResultGridRow* GridRow(int row);
+
 // The bookmark a row shows; nullptr for no row.
 TBookmark* BookmarkOfRow(const IResultGridRow* row);
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/engine_state.h"
+#include "engine/http/my_win_inet.h"
 #include "engine/sources/program_paths.h"
 #include "foundation/developer_log.h"
 #include "foundation/file_io.h"
@@ -106,9 +107,6 @@ bool SaveSettings() {
     return true;
 }
 
-std::string GetCheckUserAgent() {
-    return "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-           "Chrome/137.0.0.0 Safari/537.36";
-}
+std::string GetCheckUserAgent() { return kMyWinInetDefaultUserAgent; }
 
 std::string TranslateText(std::string_view text) { return std::string(text); }
