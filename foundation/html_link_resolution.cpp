@@ -37,16 +37,6 @@ std::string CleanLinkValue(std::string_view value) {
     return s;
 }
 
-bool StartsWithNoCase(std::string_view s, std::string_view lowerWord) {
-    if (s.size() < lowerWord.size()) return false;
-    for (std::size_t k = 0; k < lowerWord.size(); ++k) {
-        char c = s[k];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        if (c != lowerWord[k]) return false;
-    }
-    return true;
-}
-
 // The tag text with the value between 1-based positions from..to replaced.
 // An empty value has no positions; the text then stays as it is.
 void WriteValueBack(TMyHtmlElem& elem, int from, int to, std::string_view value) {
@@ -184,7 +174,7 @@ void TMyHtmlParserCore::ExtractLink(std::size_t index, std::string_view pageUrl)
     if (w.empty()) return;
     if (w == "#" || (w[0] == '#' && IsPageAnchor(w))) return;
 
-    if (!StartsWithNoCase(w, "javascript:")) {
+    if (!AsciiStartsText(w, "javascript:")) {
         ReduceToEmbeddedUrl(w, "http://");
         ReduceToEmbeddedUrl(w, "https://");
     }

@@ -544,16 +544,6 @@ TMyHtmlElem* TMyHtmlParserCore::GetElement(std::int32_t index) const {
 
 namespace {
 
-bool StartsWithNoCase(std::string_view s, std::string_view lowerWord) {
-    if (s.size() < lowerWord.size()) return false;
-    for (std::size_t k = 0; k < lowerWord.size(); ++k) {
-        char c = s[k];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        if (c != lowerWord[k]) return false;
-    }
-    return true;
-}
-
 // Longer names are in no table entry.
 constexpr std::size_t kLongestTagName = 24;
 
@@ -663,13 +653,12 @@ void TMyHtmlParserCore::Parse() {
             bool hasClose = false;
             if (!name.empty() && i < L && html[i] != '=') {
                 const TagEntry* e = nullptr;
-                if (StartsWithNoCase(name, "zovkeyword")) {
+                if (AsciiStartsText(name, "zovkeyword")) {
                     code = baseCode = tcZovKeyword;
                 } else if (name.size() <= kLongestTagName) {
                     char lowered[kLongestTagName];
                     for (std::size_t k = 0; k < name.size(); ++k) {
-                        const char c = name[k];
-                        lowered[k] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+                        lowered[k] = AsciiLowerChar(name[k]);
                     }
                     e = LookUpTag(std::string_view(lowered, name.size()));
                     if (e != nullptr) {

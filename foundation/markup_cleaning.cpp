@@ -10,7 +10,8 @@ namespace {
 constexpr char kMark = 8;  // bytes to delete are overwritten with this
 
 // `word` (lower case) at s[at..], ASCII case ignored. Runs at every "<" of a
-// page: only s is lowered, the word is lower case already.
+// page: only s is lowered, the word is lower case already, and the loop stays
+// small enough to be inlined into the scans.
 bool MatchAt(std::string_view s, std::size_t at, std::string_view word) {
     if (at > s.size() || s.size() - at < word.size()) return false;
     for (std::size_t k = 0; k < word.size(); ++k)

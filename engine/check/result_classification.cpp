@@ -94,14 +94,13 @@ constexpr std::size_t kTitleWindow = std::max(
     {LongestPattern(k400Titles), LongestPattern(k401Titles), LongestPattern(k403Titles), LongestPattern(k404Titles)});
 
 constexpr bool IsWorkGap(char c) { return c == ':' || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-constexpr char WorkChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Whether the work text from body[from] on begins with `word`.
 bool WorkStartsWith(std::string_view body, std::size_t from, std::string_view word) {
     std::size_t i = from;
     for (const char w : word) {
         while (i < body.size() && IsWorkGap(body[i])) ++i;
-        if (i == body.size() || WorkChar(body[i]) != w) return false;
+        if (i == body.size() || AsciiUpperChar(body[i]) != w) return false;
         ++i;
     }
     return true;
@@ -111,7 +110,7 @@ bool WorkStartsWith(std::string_view body, std::size_t from, std::string_view wo
 std::size_t WorkForward(std::string_view body, std::size_t from, char* out, std::size_t size) {
     std::size_t n = 0;
     for (std::size_t i = from; i < body.size() && n < size; ++i)
-        if (!IsWorkGap(body[i])) out[n++] = WorkChar(body[i]);
+        if (!IsWorkGap(body[i])) out[n++] = AsciiUpperChar(body[i]);
     return n;
 }
 
@@ -120,7 +119,7 @@ std::size_t WorkForward(std::string_view body, std::size_t from, char* out, std:
 std::size_t WorkBackward(std::string_view body, std::size_t to, char* out, std::size_t size) {
     std::size_t n = 0;
     for (std::size_t i = to; i > 0 && n < size;)
-        if (!IsWorkGap(body[--i])) out[size - ++n] = WorkChar(body[i]);
+        if (!IsWorkGap(body[--i])) out[size - ++n] = AsciiUpperChar(body[i]);
     return n;
 }
 
