@@ -92,22 +92,6 @@ struct TRoadFile {
     bool Html = false;
 };
 
-// A small fixed-seed generator for the generated bodies and the road order.
-class TRoadRandom {
-public:
-    explicit TRoadRandom(std::uint64_t seed) : state_(seed) {}
-    std::uint32_t Next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 7;
-        state_ ^= state_ << 17;
-        return static_cast<std::uint32_t>(state_ >> 16);
-    }
-    std::size_t Below(std::size_t n) { return Next() % n; }
-
-private:
-    std::uint64_t state_;
-};
-
 std::string ContentTypeOf(const std::string& path) {
     const std::string ext = std::filesystem::path(path).extension().string();
     if (ext == ".html") return "text/html; charset=utf-8";
@@ -169,7 +153,7 @@ std::string VariantPage(int n, bool refresh) {
 // Generated bodies: archives (cut to 1000 bytes by the worker's header
 // filter), style sheets and scripts (read whole), and corpus pages turned
 // into soft error pages.
-TRoadFile GeneratedFile(int n, TRoadRandom& random) {
+TRoadFile GeneratedFile(int n, TBenchRandom& random) {
     TRoadFile f;
     switch (n % 5) {
         case 0: {
@@ -219,7 +203,7 @@ const std::vector<TRoadFile>& RoadFiles() {
             if (road.size() == 600) break;
             road.push_back({"/" + page.Path, ContentTypeOf(page.Path), page.Bytes, true});
         }
-        TRoadRandom random(0x2545f4914f6cdd1dULL);
+        TBenchRandom random(0x2545f4914f6cdd1dULL);
         constexpr int kGenerated = 60;
         std::vector<TRoadFile> others = CorpusOtherFiles();
         // The sources come last in path order: keep every kind of file.

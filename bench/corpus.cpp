@@ -11,23 +11,6 @@
 
 namespace {
 
-// A small fixed-seed generator: the generated corpus is the same bytes on
-// every machine and every run.
-class TRandom {
-public:
-    explicit TRandom(std::uint64_t seed) : state_(seed) {}
-    std::uint32_t Next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 7;
-        state_ ^= state_ << 17;
-        return static_cast<std::uint32_t>(state_ >> 16);
-    }
-    std::size_t Below(std::size_t n) { return Next() % n; }
-
-private:
-    std::uint64_t state_;
-};
-
 constexpr std::string_view kWords[] = {
     "the",     "module",   "returns",  "object",  "value",    "list",     "string", "file",
     "path",    "function", "default",  "raises",  "argument", "optional", "new",    "socket",
@@ -40,7 +23,7 @@ constexpr std::string_view kEntities[] = {"&amp;",  "&lt;",   "&gt;",   "&#8212;
 
 class TPageWriter {
 public:
-    TPageWriter(TRandom& random, std::string& out) : r_(random), out_(out) {}
+    TPageWriter(TBenchRandom& random, std::string& out) : r_(random), out_(out) {}
 
     void Words(std::size_t n) {
         for (std::size_t k = 0; k < n; ++k) {
@@ -218,7 +201,7 @@ public:
     }
 
 private:
-    TRandom& r_;
+    TBenchRandom& r_;
     std::string& out_;
 };
 
@@ -253,7 +236,7 @@ TBenchCorpus LoadBenchCorpus(const std::string& folder) {
 TBenchCorpus GenerateBenchCorpus(std::size_t totalBytes, std::size_t pageBytes) {
     TBenchCorpus corpus;
     corpus.Source = "generated";
-    TRandom random(0x9e3779b97f4a7c15ULL);
+    TBenchRandom random(0x9e3779b97f4a7c15ULL);
     for (std::size_t n = 0; corpus.TotalBytes < totalBytes; ++n) {
         TBenchPage page;
         page.Path = std::string(kDirs[n % std::size(kDirs)]) + "/page" + std::to_string(n) + ".html";

@@ -7,8 +7,26 @@
 // taken is printed once to stderr and is kept in `Source`.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// A small fixed-seed generator: generated bench data is the same bytes on
+// every machine and every run.
+class TBenchRandom {
+public:
+    explicit TBenchRandom(std::uint64_t seed) : state_(seed) {}
+    std::uint32_t Next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return static_cast<std::uint32_t>(state_ >> 16);
+    }
+    std::size_t Below(std::size_t n) { return Next() % n; }
+
+private:
+    std::uint64_t state_;
+};
 
 struct TBenchPage {
     std::string Path;   // relative to the corpus folder ("library/os.html")

@@ -1,16 +1,6 @@
 #include "platform/inet_url.h"
 
-namespace {
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-std::string AsciiLowerCopy(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = AsciiLower(c);
-    return out;
-}
-
-}  // namespace
+#include "platform/ascii_case.h"
 
 std::string InetEscapeUrl(std::string_view url) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -30,7 +20,7 @@ std::string InetEscapeUrl(std::string_view url) {
 }
 
 bool IsReservedInvalidHost(std::string_view host) {
-    std::string h = AsciiLowerCopy(host);
+    std::string h = AsciiLowerCase(host);
     if (!h.empty() && h.back() == '.') h.pop_back();
     constexpr std::string_view kTld = "invalid";
     if (h == kTld) return true;
@@ -41,7 +31,7 @@ bool IsReservedInvalidHost(std::string_view host) {
 bool IsInetScheme(std::string_view url) {
     const std::size_t sep = url.find("://");
     if (sep == std::string_view::npos) return false;
-    const std::string scheme = AsciiLowerCopy(url.substr(0, sep));
+    const std::string scheme = AsciiLowerCase(url.substr(0, sep));
     return scheme == "http" || scheme == "https";
 }
 

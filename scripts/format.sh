@@ -32,4 +32,4 @@ fi
 if [ $# -gt 0 ]; then
   exec clang-format -i "$@"
 fi
-git clang-format --extensions cpp,h HEAD -- . || true
+git clang-format --force --extensions cpp,h HEAD -- . || true

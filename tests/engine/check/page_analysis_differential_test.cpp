@@ -25,54 +25,7 @@
 namespace {
 
 // Every title pattern of the analysis, as the work text spells it.
-const std::vector<std::string> kTitlePatterns = {
-    "<TITLE>400",
-    "<TITLE>ERROR400",
-    "<TITLE>HTTP400",
-    "<TITLE>BADREQUEST",
-    "<TITLE>ERRORBADREQUEST",
-    "<TITLE>401",
-    "<TITLE>ERROR401",
-    "<TITLE>HTTP401",
-    "<TITLE>AUTHENTICATIONFAILURE",
-    "<TITLE>403",
-    "<TITLE>ERROR403",
-    "<TITLE>HTTP403",
-    "<TITLE>ACCESSFORBIDDEN",
-    "<TITLE>FORBIDDEN",
-    "<TITLE>404-NOTFOUND",
-    "<TITLE>404-NICHTGEFUNDEN",
-    "<TITLE>404-FILE",
-    "<TITLE>404-DATEI",
-    "<TITLE>404NOTFOUND",
-    "<TITLE>404NICHTGEFUNDEN",
-    "<TITLE>404FILE",
-    "<TITLE>404DATEI",
-    "<TITLE>404",
-    "<TITLE>ERROR404",
-    "<TITLE>ERROR-404",
-    "<TITLE>FEHLER404",
-    "<TITLE>FEHLER-404",
-    "<TITLE>HTTP404",
-    "<TITLE>HTTP-404",
-    "<TITLE>NOTFOUND",
-    "<TITLE>FILENOTFOUND",
-    "<TITLE>OBJECTNOTFOUND",
-    "<TITLE>NICHTGEFUNDEN",
-    "<TITLE>DATEINICHTGEFUNDEN",
-    "<TITLE>NICHTVORHANDEN",
-    "<TITLE>DATEINICHTVORHANDEN",
-    "<TITLE>URLCURRENTLYNOTAVAILABLE",
-    "<TITLE>URLNOTAVAILABLE",
-    "<TITLE>URLCURRENTLYUNAVAILABLE",
-    "<TITLE>URLUNAVAILABLE",
-    "<TITLE>RESOURCENOTFOUND",
-    "404</TITLE>",
-    "FILENOTFOUND</TITLE>",
-    "DATEINICHTGEFUNDEN</TITLE>",
-    "URLNICHTGEFUNDEN</TITLE>",
-    "OBJECTNOTFOUND</TITLE>",
-};
+const std::vector<std::string_view> kTitlePatterns = bvref::TitlePatterns();
 
 const std::vector<std::string> kPageUrls = {
     "http://site.test/dir/page.html",
@@ -252,7 +205,7 @@ public:
 
     // A title tag that matches a pattern, or nearly does.
     std::string Title() {
-        std::string pattern = Pick(kTitlePatterns);
+        std::string pattern(Pick(kTitlePatterns));
         if (OneIn(4) && pattern.size() > 8) {
             // A near miss: one character changed or dropped.
             const std::size_t at = Below(pattern.size());

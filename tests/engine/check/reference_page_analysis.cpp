@@ -213,4 +213,13 @@ std::string GetMetaRefreshUrl(std::string_view html, std::string_view pageUrl, s
     return {};
 }
 
+std::vector<std::string_view> TitlePatterns() {
+    std::vector<std::string_view> all;
+    all.insert(all.end(), k400Titles.begin(), k400Titles.end());
+    all.insert(all.end(), k401Titles.begin(), k401Titles.end());
+    all.insert(all.end(), k403Titles.begin(), k403Titles.end());
+    all.insert(all.end(), k404Titles.begin(), k404Titles.end());
+    return all;
+}
+
 }  // namespace bvref

@@ -7,8 +7,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bvref {
+
+// Every title pattern of the analysis, as its blank-free, upper-cased work text spells it.
+std::vector<std::string_view> TitlePatterns();
 
 void AnalyzePageContent(std::string_view body, std::string_view checkUrl, std::string_view finalUrl, std::string& text);
 bool DetectHtmlRedirect(std::string_view body, std::string_view pageUrl);
