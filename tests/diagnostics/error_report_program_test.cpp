@@ -22,21 +22,8 @@
 
 namespace {
 
-int Count(const std::string& s, const std::string& sub) {
-    int n = 0;
-    for (std::size_t p = s.find(sub); p != std::string::npos; p = s.find(sub, p + sub.size())) ++n;
-    return n;
-}
-
-class ErrorReportProgram : public ::testing::Test {
+class ErrorReportProgram : public bvtest::ReportProgramTest {
 protected:
-    bvtest::TempDir dir;
-    std::string log = dir.File("data/brokvine.err");
-    std::string dialogs = dir.File("dialogs.txt");
-    std::string root = dir.File("run");
-
-    void SetUp() override { QDir().mkpath(QString::fromStdString(dir.File("data"))); }
-
     bvtest::TProgramRun Run(const std::string& mode, std::map<std::string, std::string> extra = {}) {
         extra["BV_TEST_LOG_FILE"] = log;
         extra["BV_TEST_DIALOG_FILE"] = dialogs;
@@ -88,7 +75,7 @@ TEST_F(ErrorReportProgram, ExceptionFromAnEventHandlerIsLoggedShownAndTheLoopGoe
     EXPECT_EQ(text.substr(text.size() - 2) == "\r\n", false);
 
     const std::string shown = bvtest::ReadTextFile(dialogs);
-    EXPECT_EQ(Count(shown, "DIALOG continue=1\n"), 1);
+    EXPECT_EQ(bvtest::CountOccurrences(shown, "DIALOG continue=1\n"), 1);
     EXPECT_NE(shown.find("===== WIN-CALLSTACK ====="), std::string::npos);
 }
 
@@ -166,8 +153,8 @@ TEST_F(ErrorReportProgram, SecondExceptionWhileTheDialogIsOpenIsDropped) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("continued dialogs=1"), std::string::npos) << run.out;
-    EXPECT_EQ(Count(bvtest::ReadTextFile(log), "===== ERROR-LOG ====="), 1);
-    EXPECT_EQ(Count(bvtest::ReadTextFile(dialogs), "DIALOG "), 1);
+    EXPECT_EQ(bvtest::CountOccurrences(bvtest::ReadTextFile(log), "===== ERROR-LOG ====="), 1);
+    EXPECT_EQ(bvtest::CountOccurrences(bvtest::ReadTextFile(dialogs), "DIALOG "), 1);
 }
 
 TEST_F(ErrorReportProgram, WorkerPassingItselfIsReportedOnTheMainThreadWithItsHeader) {

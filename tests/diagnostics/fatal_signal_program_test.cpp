@@ -19,21 +19,8 @@
 
 namespace {
 
-int Count(const std::string& s, const std::string& sub) {
-    int n = 0;
-    for (std::size_t p = s.find(sub); p != std::string::npos; p = s.find(sub, p + sub.size())) ++n;
-    return n;
-}
-
-class FatalSignalProgram : public ::testing::Test {
+class FatalSignalProgram : public bvtest::ReportProgramTest {
 protected:
-    bvtest::TempDir dir;
-    std::string log = dir.File("data/brokvine.err");
-    std::string dialogs = dir.File("dialogs.txt");
-    std::string root = dir.File("run");
-
-    void SetUp() override { QDir().mkpath(QString::fromStdString(dir.File("data"))); }
-
     // Runs the program until it says it crashes; then it must be gone
     // within 5 seconds, ended by the handler with exit code 0.
     void CrashAndExpectAQuickEnd(const std::string& mode, std::map<std::string, std::string> extra) {
@@ -90,7 +77,7 @@ TEST_F(FatalSignalProgram, CrashWhileOtherThreadsHoldTheDiagnosticsLocksIsReport
 
     const std::string text = bvtest::ReadTextFile(log);
     EXPECT_EQ(text.rfind("===== ERROR-LOG =====\r\nDate/Time      : ", 0), 0u) << text;
-    EXPECT_EQ(Count(text, "===== ERROR-LOG ====="), 5) << "the oldest report makes room";
+    EXPECT_EQ(bvtest::CountOccurrences(text, "===== ERROR-LOG ====="), 5) << "the oldest report makes room";
     EXPECT_NE(text.find("\r\n\r\n===== ERROR-LOG =====\r\nold report 1\r\n"), std::string::npos);
     EXPECT_EQ(text.find("old report 5"), std::string::npos);
     const std::string report = text.substr(0, text.find("old report 1"));

@@ -2,6 +2,8 @@
 // Runs the diagnostics' report program as a child process with a private
 // home and temp folder, for the tests that need a second process.
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -97,5 +99,24 @@ inline bool Matches(const std::string& text, const char* pattern) {
 }
 
 inline std::string MapPassword() { return ReadTextFile(BV_MAP_PASSWORD_FILE); }
+
+// Occurrences of sub in s that do not overlap.
+inline int CountOccurrences(const std::string& s, const std::string& sub) {
+    int n = 0;
+    for (std::size_t p = s.find(sub); p != std::string::npos; p = s.find(sub, p + sub.size())) ++n;
+    return n;
+}
+
+// The folders of one report-program run: the data folder with the error log,
+// the record of the dialogs the program would have shown, and its root.
+class ReportProgramTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string log = dir.File("data/brokvine.err");
+    std::string dialogs = dir.File("dialogs.txt");
+    std::string root = dir.File("run");
+
+    void SetUp() override { QDir().mkpath(QString::fromStdString(dir.File("data"))); }
+};
 
 }  // namespace bvtest
