@@ -4,6 +4,7 @@
 // the complexity line that follows each pair).
 
 #include "engine/http/idn_encoding.h"
+#include "support/random_input.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,23 +12,9 @@
 
 namespace {
 
-// n distinct CJK characters (3 UTF-8 bytes each), a "." after every
-// labelLength of them.
-std::string DistinctCharacterHost(int n, int labelLength) {
-    std::string host;
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && i % labelLength == 0) host += '.';
-        const unsigned c = 0x4E00u + static_cast<unsigned>(i);
-        host += static_cast<char>(0xE0u | (c >> 12));
-        host += static_cast<char>(0x80u | ((c >> 6) & 0x3Fu));
-        host += static_cast<char>(0x80u | (c & 0x3Fu));
-    }
-    return host;
-}
-
 void EncodeHost(benchmark::State& state, int labelLength) {
     const int n = static_cast<int>(state.range(0));
-    const std::string host = DistinctCharacterHost(n, labelLength);
+    const std::string host = bvtest::DistinctCharacterHost(n, labelLength);
     for (auto _ : state) {
         const std::string encoded = IdnEncodeHost(host);
         benchmark::DoNotOptimize(encoded.data());

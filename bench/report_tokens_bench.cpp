@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "diagnostics/report_codecs.h"
+#include "developer_token.h"
 #include "diagnostics/thread_tracer.h"
 #include "diagnostics/trace_log_text.h"
 
@@ -14,23 +14,12 @@ namespace {
 
 constexpr const char* kPassword = "bench-password";
 
-// A "[$1:" token for a name, as the build tools write one.
-std::string ProcedureToken(const std::string& name, const std::string& salt) {
-    std::string password = kPassword;
-    while (password.size() < 32) password = password + TextHash4(password) + password;
-    std::string d = XorCrypt(name, salt);
-    d = Rc4Crypt(d, password.substr(0, 16));
-    d = Rc4VariantCrypt(d, password.substr(16));
-    d = Rc4Crypt(d, salt.substr(0, 4));
-    const std::string rest = "SKIPSKIP" + salt + Base64Encode(d);
-    return "[$1:" + TextHash4(rest) + "x" + rest + "]";
-}
-
 std::string ProcedureReport(int n) {
+    // Tokens as the map builder writes them.
+    TDeveloperTokenMaker maker(kPassword);
     std::string text;
     for (int i = 0; i < n; ++i)
-        text += "[x00000001" + std::to_string(10000000 + i) + "] " +
-                ProcedureToken("TfrmMain.Proc" + std::to_string(i), "salt" + std::to_string(1000 + i % 9000)) +
+        text += "[x00000001" + std::to_string(10000000 + i) + "] " + maker.Make("TfrmMain.Proc" + std::to_string(i)) +
                 " (12)\r\n";
     return text;
 }

@@ -113,4 +113,18 @@ inline std::string Repeat(std::string_view piece, std::size_t times) {
     return s;
 }
 
+// count distinct characters from U+4E00 on (3 UTF-8 bytes each), a "." after
+// every labelLength of them: a host name that is hard for IDN encoding.
+inline std::string DistinctCharacterHost(int count, int labelLength) {
+    std::string host;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && i % labelLength == 0) host += '.';
+        const unsigned c = 0x4E00u + static_cast<unsigned>(i);
+        host += static_cast<char>(0xE0u | (c >> 12));
+        host += static_cast<char>(0x80u | ((c >> 6) & 0x3Fu));
+        host += static_cast<char>(0x80u | (c & 0x3Fu));
+    }
+    return host;
+}
+
 }  // namespace bvtest

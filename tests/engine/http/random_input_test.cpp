@@ -197,24 +197,6 @@ TEST(RandomIdnInputTest, HostsAndUrls) {
     (void)IdnEncodeHost(Repeat(".", 20000));
 }
 
-namespace {
-
-// count distinct characters from U+4E00 on (3 UTF-8 bytes each), a "." after
-// every labelLength of them.
-std::string DistinctCharacterHost(int count, int labelLength) {
-    std::string host;
-    for (int i = 0; i < count; ++i) {
-        if (i > 0 && i % labelLength == 0) host += '.';
-        const unsigned c = 0x4E00u + static_cast<unsigned>(i);
-        host += static_cast<char>(0xE0u | (c >> 12));
-        host += static_cast<char>(0x80u | ((c >> 6) & 0x3Fu));
-        host += static_cast<char>(0x80u | (c & 0x3Fu));
-    }
-    return host;
-}
-
-}  // namespace
-
 // Found by this sweep: the encoding scans a label twice per distinct
 // character, so one label of 21000 distinct characters took seconds, and every
 // checked URL, redirect and meta refresh passes it. A label longer than DNS
@@ -222,12 +204,12 @@ std::string DistinctCharacterHost(int count, int labelLength) {
 // bounded (the test's time limit would catch a relapse; the growth is
 // measured in bench/idn_encoding_bench).
 TEST(RandomIdnInputTest, ManyDistinctCharactersStayLinear) {
-    const std::string oneLabel = DistinctCharacterHost(21000, 21000);
+    const std::string oneLabel = bvtest::DistinctCharacterHost(21000, 21000);
     EXPECT_EQ(IdnEncodeHost(oneLabel), oneLabel);
     EXPECT_EQ(IdnEncodeUrl("http://" + oneLabel + "/p"), "http://" + oneLabel + "/p");
 
     // The same characters in labels of 63: every label is encoded.
-    const std::string encoded = IdnEncodeHost(DistinctCharacterHost(21000, 63));
+    const std::string encoded = IdnEncodeHost(bvtest::DistinctCharacterHost(21000, 63));
     std::size_t labels = 0;
     std::size_t start = 0;
     for (;;) {
