@@ -11,9 +11,15 @@ namespace {
 
 bool HaveGui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
+// Set by tests only, before the GUI reads it.
+int g_ppiOverride = 0;
+
 }  // namespace
 
+void SetScreenPixelsPerInchOverride(int ppi) { g_ppiOverride = ppi > 0 ? ppi : 0; }
+
 int ScreenPixelsPerInch() {
+    if (g_ppiOverride > 0) return g_ppiOverride;
     if (!HaveGui()) return 96;
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return 96;
