@@ -1,0 +1,220 @@
+#include "platform/processes.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <thread>
+
+#include "platform/command_line.h"
+
+namespace {
+
+// Everything the child needs, prepared before fork: after fork only
+// async-signal-safe calls are made.
+struct TSpawnPlan {
+    std::string file;
+    std::string folder;
+    std::vector<std::string> args;
+    std::vector<char*> argv;
+
+    explicit TSpawnPlan(const TProgramStart& start) : file(start.file), folder(start.folder) {
+        args.push_back(file);
+        // A relative path names a file from our folder, not from the one the
+        // child changes to.
+        if (!folder.empty() && file.find('/') != std::string::npos && file.front() != '/') {
+            char cwd[PATH_MAX];
+            if (getcwd(cwd, sizeof cwd)) file = std::string(cwd) + "/" + file;
+        }
+        for (auto& a : SplitWindowsCommandLine(start.parameters)) args.push_back(std::move(a));
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+    }
+};
+
+enum class TSpawnMode { Kept, Detached, DetachedDelayed };
+
+// A pipe's two ends, both close-on-exec, closed when the object goes.
+class TPipe {
+public:
+    TPipe() = default;
+    ~TPipe() {
+        CloseRead();
+        CloseWrite();
+    }
+    TPipe(const TPipe&) = delete;
+    TPipe& operator=(const TPipe&) = delete;
+
+    bool Open() { return pipe2(fds_, O_CLOEXEC) == 0; }
+    int Read() const { return fds_[0]; }
+    int Write() const { return fds_[1]; }
+    void CloseRead() { CloseEnd(0); }
+    void CloseWrite() { CloseEnd(1); }
+
+private:
+    void CloseEnd(int i) {
+        if (fds_[i] >= 0) close(fds_[i]);
+        fds_[i] = -1;
+    }
+    int fds_[2] = {-1, -1};
+};
+
+void WriteErrno(int fd, int err) {
+    if (fd < 0) return;
+    ssize_t ignored = write(fd, &err, sizeof err);
+    (void)ignored;
+}
+
+// In the child: reset what the program should not inherit, then exec. A
+// failure goes to `errorPipe` as an errno.
+[[noreturn]] void ExecChild(const TSpawnPlan& plan, int errorPipe, int delayMs) {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    signal(SIGPIPE, SIG_DFL);
+    if (delayMs > 0) {
+        timespec ts{delayMs / 1000, static_cast<long>(delayMs % 1000) * 1000000L};
+        while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
+    }
+    if (!plan.folder.empty() && chdir(plan.folder.c_str()) != 0) {
+        WriteErrno(errorPipe, errno);
+        _exit(127);
+    }
+    if (plan.file.find('/') == std::string::npos)
+        execvp(plan.file.c_str(), plan.argv.data());
+    else
+        execv(plan.file.c_str(), plan.argv.data());
+    WriteErrno(errorPipe, errno);
+    _exit(127);
+}
+
+void ReapBlocking(pid_t pid) {
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+}
+
+// Returns the child's id (Kept) or 0 (detached modes) on success, -1 on
+// failure. In Kept mode `started` runs with the child's id before the child
+// execs: the child waits on a gate pipe that closes after it.
+pid_t Spawn(const TProgramStart& start, TSpawnMode mode, int delayMs, const std::function<void(pid_t)>& started) {
+    if (start.file.empty()) return -1;
+    const TSpawnPlan plan(start);
+    TPipe status;
+    TPipe gate;
+    if (!status.Open()) return -1;
+    const bool gated = mode == TSpawnMode::Kept && started;
+    if (gated && !gate.Open()) return -1;
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        status.CloseRead();
+        if (gated) {
+            gate.CloseWrite();
+            char byte;
+            while (read(gate.Read(), &byte, 1) < 0 && errno == EINTR) {}
+        }
+        if (mode == TSpawnMode::Kept) ExecChild(plan, status.Write(), 0);
+        // Detached: a new session, and a grandchild that init adopts.
+        setsid();
+        const pid_t inner = fork();
+        if (inner != 0) _exit(inner < 0 ? 127 : 0);
+        if (mode == TSpawnMode::DetachedDelayed) {
+            // Nobody waits for a delayed start: let the parent go at once.
+            status.CloseWrite();
+            ExecChild(plan, -1, delayMs);
+        }
+        ExecChild(plan, status.Write(), 0);
+    }
+    status.CloseWrite();
+    if (gated) {
+        gate.CloseRead();
+        started(pid);
+        gate.CloseWrite();
+    }
+    if (mode != TSpawnMode::Kept) {
+        int childStatus = 0;
+        while (waitpid(pid, &childStatus, 0) < 0 && errno == EINTR) {}
+        if (!WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0) return -1;
+    }
+    // The pipe closes at a successful exec; an errno arrives when it failed.
+    // A delayed start cannot be watched: its grandchild holds no write end.
+    int err = 0;
+    ssize_t n;
+    while ((n = read(status.Read(), &err, sizeof err)) < 0 && errno == EINTR) {}
+    if (n > 0) {
+        if (mode == TSpawnMode::Kept) ReapBlocking(pid);
+        return -1;
+    }
+    return mode == TSpawnMode::Kept ? pid : 0;
+}
+
+}  // namespace
+
+std::string ProgramFolder(const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? "/" : file.substr(0, slash);
+}
+
+std::string ProgramFileName(const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
+bool StartDetachedProgram(const TProgramStart& start, int delayMs) {
+    return Spawn(start, delayMs > 0 ? TSpawnMode::DetachedDelayed : TSpawnMode::Detached, delayMs, {}) == 0;
+}
+
+TChildProcess::~TChildProcess() { Release(); }
+
+bool TChildProcess::Start(const TProgramStart& start, const std::function<void(pid_t)>& started) {
+    Release();
+    const pid_t pid = Spawn(start, TSpawnMode::Kept, 0, started);
+    if (pid <= 0) return false;
+    pid_ = pid;
+    return true;
+}
+
+bool TChildProcess::HasEnded() {
+    if (pid_ <= 0) return true;
+    const pid_t r = waitpid(pid_, nullptr, WNOHANG);
+    if (r == 0 || (r < 0 && errno == EINTR)) return false;
+    // Reaped now, or no longer our child to wait for.
+    pid_ = 0;
+    return true;
+}
+
+void TChildProcess::Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ReapBlocking(pid_);
+    pid_ = 0;
+}
+
+void TChildProcess::Release() {
+    if (pid_ <= 0) return;
+    // The program may run on for long; whoever ends it, it must not stay a
+    // zombie. A thread of its own waits for exactly this child.
+    std::thread([pid = pid_] { ReapBlocking(pid); }).detach();
+    pid_ = 0;
+}
+
+std::vector<pid_t> RunningProcessIds() {
+    std::vector<pid_t> ids;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir("/proc"), closedir);
+    if (!dir) return ids;
+    while (const dirent* entry = readdir(dir.get())) {
+        char* end = nullptr;
+        const long id = std::strtol(entry->d_name, &end, 10);
+        if (end != entry->d_name && *end == '\0' && id > 0) ids.push_back(static_cast<pid_t>(id));
+    }
+    return ids;
+}
+
+bool KillProcess(pid_t pid) { return pid > 0 && ::kill(pid, SIGKILL) == 0; }

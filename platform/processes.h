@@ -1,0 +1,67 @@
+#pragma once
+// Starting, watching and ending other programs. Programs are started with
+// fork/exec, never through a shell: argv is the program file followed by the
+// parameter string split by the Windows quoting rules. No SIGCHLD handler is
+// installed: every child this layer makes is reaped by this layer, and
+// nobody else's waits are disturbed.
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// What to start and where.
+struct TProgramStart {
+    // A path, or a bare name looked up on PATH.
+    std::string file;
+    // One string, split by the Windows quoting rules.
+    std::string parameters;
+    // The working folder; "" keeps the inherited one. A folder that cannot
+    // be entered makes the start fail.
+    std::string folder;
+};
+
+// The folder that holds `file`: the part before its last "/" ("/" for a file
+// in the root); "" for a bare name.
+std::string ProgramFolder(const std::string& file);
+// The name part of `file`: everything after its last "/".
+std::string ProgramFileName(const std::string& file);
+
+// Starts the program detached from us: in a new session, as a grandchild
+// that init adopts, so no zombie is ever left. True when the program runs.
+// With delayMs > 0 the program is started that long after the call, which
+// returns at once: then True only says that the child was made.
+bool StartDetachedProgram(const TProgramStart& start, int delayMs = 0);
+
+// A started program that is kept to be waited for. It is always reaped: by
+// HasEnded or Kill, or, when it still runs as the object goes, by a waiter
+// thread of its own that reaps it when it ends.
+class TChildProcess {
+public:
+    TChildProcess() = default;
+    ~TChildProcess();
+    TChildProcess(const TChildProcess&) = delete;
+    TChildProcess& operator=(const TChildProcess&) = delete;
+
+    // Starts the program; False when it could not be started (no program,
+    // folder or permission). `started`, when given, gets the child's id
+    // before the program runs: the child waits until it has returned.
+    bool Start(const TProgramStart& start, const std::function<void(pid_t)>& started = {});
+    // The child's id; 0 before a successful start.
+    pid_t Pid() const { return pid_; }
+    // True once the program has ended (and was reaped); True without a child.
+    bool HasEnded();
+    // Ends the program with SIGKILL and reaps it.
+    void Kill();
+    // Leaves a running program to a waiter thread that reaps it once it ends.
+    void Release();
+
+private:
+    pid_t pid_ = 0;
+};
+
+// The ids of all processes of the system (the numeric entries of /proc).
+std::vector<pid_t> RunningProcessIds();
+// Ends the process with SIGKILL; True when the signal was sent.
+bool KillProcess(pid_t pid);
