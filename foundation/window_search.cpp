@@ -1,0 +1,46 @@
+#include "foundation/window_search.h"
+
+#include "foundation/processes.h"
+#include "foundation/string_case.h"
+#include "foundation/string_routines.h"
+#include "platform/processes.h"
+
+namespace {
+
+std::string ProcessPathOf(TX11Connection& x, HWND window) {
+    const pid_t pid = x.WindowProcessId(window);
+    return pid > 0 ? GetProcessImagePath(pid) : std::string();
+}
+
+}  // namespace
+
+HWND FindWindowByTitleAndExe(const std::string& titlePart, const std::string& programFile) {
+    if (TrimView(titlePart).empty()) return 0;
+    TX11Connection x;
+    if (!x.IsOpen()) return 0;
+    const std::string title = LowerCaseUtf8(titlePart);
+    const std::string program = LowerCaseUtf8(programFile);
+    const std::string name = ProgramFileName(program);
+    for (const HWND window : x.TopLevelWindows()) {
+        const std::string windowTitle = TrimText(LowerCaseUtf8(x.WindowTitle(window)));
+        if (windowTitle.empty() || windowTitle.find(title) == std::string::npos) continue;
+        if (program.empty()) return window;
+        const std::string path = LowerCaseUtf8(ProcessPathOf(x, window));
+        if (program.front() == '/') {
+            if (path == program) return window;
+        } else if (name.empty() || ProgramFileName(path) == name) {
+            return window;
+        }
+    }
+    return 0;
+}
+
+std::string GetWindowTextUtf8(HWND window) {
+    TX11Connection x;
+    return x.WindowTitle(window);
+}
+
+std::string GetWindowProcessPath(HWND window) {
+    TX11Connection x;
+    return ProcessPathOf(x, window);
+}
