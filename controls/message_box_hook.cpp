@@ -8,7 +8,13 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <exception>
 #include <string_view>
+
+#include "controls/message_box_owner.h"
+#include "controls/progress_window.h"
+#include "foundation/busy_cursor.h"
+#include "foundation/message_boxes.h"
 
 namespace {
 
@@ -40,26 +46,75 @@ QMessageBox::StandardButtons ButtonsOf(TMessageKind kind) {
     return QMessageBox::Ok;
 }
 
-int ResultOf(int button) {
+int ResultOf(TMessageKind kind, int button) {
     switch (button) {
         case QMessageBox::Yes: return IDYES;
         case QMessageBox::No: return IDNO;
         case QMessageBox::Ok: return IDOK;
-        default: return IDCANCEL;
+        default:
+            // A Yes/No question has no Cancel: whatever closed it means No.
+            return kind == TMessageKind::YesNo ? IDNO : IDCANCEL;
     }
+}
+
+// Runs call on the GUI thread; a worker waits for it there. An exception
+// thrown there is carried back and thrown on to the worker.
+int CallOnGuiThread(QCoreApplication* app, const std::function<int()>& call) {
+    if (QThread::currentThread() == app->thread()) return call();
+    int result = IDCANCEL;
+    std::exception_ptr thrown;
+    QMetaObject::invokeMethod(
+        app,
+        [&] {
+            try {
+                result = call();
+            } catch (...) {
+                thrown = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (thrown) std::rethrow_exception(thrown);
+    return result;
+}
+
+// Restores the progress window's keep-on-top however the box ends.
+class TStayOnTopRestorer {
+public:
+    TStayOnTopRestorer() : kept_(SetProgressStayOnTop(false)) {}
+    ~TStayOnTopRestorer() { SetProgressStayOnTop(kept_); }
+    TStayOnTopRestorer(const TStayOnTopRestorer&) = delete;
+    TStayOnTopRestorer& operator=(const TStayOnTopRestorer&) = delete;
+
+private:
+    bool kept_;
+};
+
+int SequenceOnGuiThread(const TMessageRequest& request, const TAnswerHook& answer) {
+    const TStayOnTopRestorer restorer;
+    SetBusyCursor(kCursorNormal);
+    TMessageRequest owned = request;
+    // Lower layers ask without a caption: every box carries the program's.
+    if (owned.caption.empty()) owned.caption = MessageBoxCaption();
+    owned.owner = MessageBoxOwner();
+    return answer(owned);
 }
 
 }  // namespace
 
+int RunMessageBoxSequence(const TMessageRequest& request, const TAnswerHook& answer) {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (app == nullptr) return answer(request);
+    return CallOnGuiThread(app, [&] { return SequenceOnGuiThread(request, answer); });
+}
+
 int ShowMessageBox(const TMessageRequest& request) {
-    QMessageBox box(request.kind == TMessageKind::Info ? QMessageBox::Information
-                                                       : QMessageBox::Question,
+    QMessageBox box(request.kind == TMessageKind::Info ? QMessageBox::Information : QMessageBox::Question,
                     QString::fromStdString(request.caption), QString::fromStdString(request.text),
-                    ButtonsOf(request.kind));
+                    ButtonsOf(request.kind), request.owner);
     box.setWindowModality(Qt::ApplicationModal);
     // A system-modal box stays above every other window.
     if (request.systemModal) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    return ResultOf(box.exec());
+    return ResultOf(request.kind, box.exec());
 }
 
 int AnswerWithMessageBox(const TMessageRequest& request) {
@@ -76,17 +131,10 @@ int AnswerWithMessageBox(const TMessageRequest& request) {
         QApplication temporary(argc, argv);
         return ShowMessageBox(request);
     }
-    return ShowMessageBoxOnGuiThread(request);
+    return CallOnGuiThread(app, [&] { return ShowMessageBox(request); });
 }
 
-int ShowMessageBoxOnGuiThread(const TMessageRequest& request) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (QThread::currentThread() == app->thread()) return ShowMessageBox(request);
-    // From a worker: the GUI thread shows the box while the worker waits.
-    int result = IDCANCEL;
-    QMetaObject::invokeMethod(
-        app, [&] { result = ShowMessageBox(request); }, Qt::BlockingQueuedConnection);
-    return result;
+void InstallMessageBoxHook() {
+    SetAnswerSequence(RunMessageBoxSequence);
+    SetAnswerHook(AnswerWithMessageBox);
 }
-
-void InstallMessageBoxHook() { SetAnswerHook(AnswerWithMessageBox); }

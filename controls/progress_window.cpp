@@ -1,6 +1,20 @@
 #include "controls/progress_window.h"
 
-// No progress window exists yet: nothing is kept on top, no form is it.
-bool SetProgressStayOnTop(bool) { return true; }
+#include <utility>
 
-bool IsProgressForm(const QWidget*) { return false; }
+namespace {
+
+// GUI thread only, like the window it stands for.
+TProgressWindowStandIn& StandIn() {
+    static TProgressWindowStandIn standIn;
+    return standIn;
+}
+
+}  // namespace
+
+void SetProgressWindowStandIn(TProgressWindowStandIn standIn) { StandIn() = std::move(standIn); }
+
+// Without a progress window nothing is kept on top and no form is it.
+bool SetProgressStayOnTop(bool stayOnTop) { return StandIn().setStayOnTop ? StandIn().setStayOnTop(stayOnTop) : true; }
+
+bool IsProgressForm(const QWidget* form) { return StandIn().isProgressForm ? StandIn().isProgressForm(form) : false; }

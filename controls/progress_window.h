@@ -1,6 +1,8 @@
 #pragma once
 // The progress window's few services that every modal box and dialog needs.
 
+#include <functional>
+
 class QWidget;
 
 // Switches the progress window's keep-on-top on or off; returns the previous
@@ -9,3 +11,12 @@ bool SetProgressStayOnTop(bool stayOnTop);
 
 // Whether form is the progress window.
 bool IsProgressForm(const QWidget* form);
+
+// Until the progress window exists, tests put a stand-in in its place: each
+// function set answers for its service; empty ones give the defaults above
+// (no progress window).
+struct TProgressWindowStandIn {
+    std::function<bool(bool stayOnTop)> setStayOnTop;
+    std::function<bool(const QWidget* form)> isProgressForm;
+};
+void SetProgressWindowStandIn(TProgressWindowStandIn standIn);

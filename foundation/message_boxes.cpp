@@ -1,16 +1,23 @@
 #include "foundation/message_boxes.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
+
+#include <mutex>
 
 #include "platform/answer_hook.h"
 #include "platform/command_line.h"
 
 namespace {
 
-std::string& Title() {
-    static std::string title;
-    return title;
+// Set by the program at start; read by every box, also a worker's.
+struct TitleState {
+    std::mutex mutex;
+    std::string title;
+};
+
+TitleState& Title() {
+    static TitleState state;
+    return state;
 }
 
 int Ask(const std::string& text, TMessageKind kind, bool systemModal) {
@@ -24,11 +31,20 @@ int Ask(const std::string& text, TMessageKind kind, bool systemModal) {
 
 }  // namespace
 
-void SetApplicationTitle(const std::string& title) { Title() = title; }
-std::string ApplicationTitle() { return Title(); }
+void SetApplicationTitle(const std::string& title) {
+    std::lock_guard<std::mutex> guard(Title().mutex);
+    Title().title = title;
+}
+
+std::string ApplicationTitle() {
+    std::lock_guard<std::mutex> guard(Title().mutex);
+    return Title().title;
+}
 
 std::string MessageBoxCaption() {
-    if (!Title().empty()) return Title();
+    std::string title = ApplicationTitle();
+    if (!title.empty()) return title;
+    // The program file's name without its last extension ("a.b.c" gives "a.b").
     return QFileInfo(QString::fromStdString(ProgramPath())).completeBaseName().toStdString();
 }
 

@@ -6,14 +6,15 @@
 
 namespace {
 
-std::mutex& HookMutex() {
-    static std::mutex m;
-    return m;
-}
+struct Slots {
+    std::mutex mutex;
+    TAnswerHook hook;
+    TAnswerSequence sequence;
+};
 
-TAnswerHook& CurrentHook() {
-    static TAnswerHook hook;
-    return hook;
+Slots& State() {
+    static Slots slots;
+    return slots;
 }
 
 }  // namespace
@@ -25,16 +26,24 @@ int StderrAnswer(const TMessageRequest& request) {
 }
 
 TAnswerHook SetAnswerHook(TAnswerHook hook) {
-    std::lock_guard<std::mutex> guard(HookMutex());
-    return std::exchange(CurrentHook(), std::move(hook));
+    std::lock_guard<std::mutex> guard(State().mutex);
+    return std::exchange(State().hook, std::move(hook));
+}
+
+TAnswerSequence SetAnswerSequence(TAnswerSequence sequence) {
+    std::lock_guard<std::mutex> guard(State().mutex);
+    return std::exchange(State().sequence, std::move(sequence));
 }
 
 int AskAnswerHook(const TMessageRequest& request) {
-    TAnswerHook hook;
+    TAnswerHook answer;
+    TAnswerSequence sequence;
     {
-        std::lock_guard<std::mutex> guard(HookMutex());
-        hook = CurrentHook();
+        std::lock_guard<std::mutex> guard(State().mutex);
+        answer = State().hook;
+        sequence = State().sequence;
     }
+    if (!answer) answer = StderrAnswer;
     // Called without the mutex: a hook may show a box or set another hook.
-    return hook ? hook(request) : StderrAnswer(request);
+    return sequence ? sequence(request, answer) : answer(request);
 }

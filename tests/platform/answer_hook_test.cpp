@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 TEST(AnswerHook, DefaultAnswersNoToQuestionsAndOkToInformation) {
     SetAnswerHook({});
     TMessageRequest q;
@@ -34,4 +37,35 @@ TEST(AnswerHook, HookAnswersAndCanBeRestored) {
     EXPECT_EQ(AskAnswerHook(q), IDCANCEL);
     EXPECT_EQ(AskAnswerHook(q), IDNO);
     SetAnswerHook(previous);
+}
+
+TEST(AnswerHook, SequenceRunsAroundTheHookAndHandsItTheRequest) {
+    std::vector<std::string> steps;
+    TAnswerHook previousHook = SetAnswerHook([&](const TMessageRequest& r) {
+        steps.push_back("hook " + r.caption);
+        return IDYES;
+    });
+    TAnswerSequence previousSequence = SetAnswerSequence([&](const TMessageRequest& r, const TAnswerHook& answer) {
+        steps.push_back("before " + r.text);
+        TMessageRequest changed = r;
+        changed.caption = "changed";
+        const int result = answer(changed);
+        steps.push_back("after");
+        return result + 100;
+    });
+    TMessageRequest q;
+    q.text = "Delete?";
+    q.kind = TMessageKind::YesNo;
+    EXPECT_EQ(AskAnswerHook(q), IDYES + 100);
+    EXPECT_EQ(steps, (std::vector<std::string>{"before Delete?", "hook changed", "after"}));
+
+    // Without a hook the sequence still runs, around the default answer.
+    SetAnswerHook({});
+    EXPECT_EQ(AskAnswerHook(q), IDNO + 100);
+
+    // Without a sequence the hook answers directly again.
+    SetAnswerSequence({});
+    EXPECT_EQ(AskAnswerHook(q), IDNO);
+    SetAnswerSequence(previousSequence);
+    SetAnswerHook(previousHook);
 }
