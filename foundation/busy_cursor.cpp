@@ -2,16 +2,8 @@
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QThread>
 
-namespace {
-
-bool OnGuiThread() {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    return app != nullptr && QThread::currentThread() == app->thread();
-}
-
-}  // namespace
+#include "foundation/gui_thread.h"
 
 void SetBusyCursor(int kind) {
     if (!OnGuiThread()) return;

@@ -1,16 +1,15 @@
 #include "foundation/key_state.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QThread>
+
+#include "foundation/gui_thread.h"
 
 namespace {
 
 // The modifiers that the window system reports as held right now; none when
 // there is no GUI application or the caller is not on its thread.
 Qt::KeyboardModifiers HeldModifiers() {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app || QThread::currentThread() != app->thread()) return Qt::NoModifier;
+    if (!OnGuiThread()) return Qt::NoModifier;
     return QGuiApplication::queryKeyboardModifiers();
 }
 
