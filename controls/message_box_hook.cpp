@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 
 #include <X11/Xlib.h>
@@ -99,6 +100,12 @@ int SequenceOnGuiThread(const TMessageRequest& request, const TAnswerHook& answe
     return answer(owned);
 }
 
+// Deletes the box unless its owner already did.
+struct TBoxDeleter {
+    QPointer<QMessageBox> box;
+    ~TBoxDeleter() { delete box.data(); }
+};
+
 }  // namespace
 
 int RunMessageBoxSequence(const TMessageRequest& request, const TAnswerHook& answer) {
@@ -108,13 +115,18 @@ int RunMessageBoxSequence(const TMessageRequest& request, const TAnswerHook& ans
 }
 
 int ShowMessageBox(const TMessageRequest& request) {
-    QMessageBox box(request.kind == TMessageKind::Info ? QMessageBox::Information : QMessageBox::Question,
-                    QString::fromStdString(request.caption), QString::fromStdString(request.text),
-                    ButtonsOf(request.kind), request.owner);
-    box.setWindowModality(Qt::ApplicationModal);
+    // On the heap: an owner destroyed while the box is up takes its child
+    // box along, which a box on the stack would not survive.
+    const QPointer<QMessageBox> box =
+        new QMessageBox(request.kind == TMessageKind::Info ? QMessageBox::Information : QMessageBox::Question,
+                        QString::fromStdString(request.caption), QString::fromStdString(request.text),
+                        ButtonsOf(request.kind), request.owner);
+    const TBoxDeleter deleter{box};
+    box->setWindowModality(Qt::ApplicationModal);
     // A system-modal box stays above every other window.
-    if (request.systemModal) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    return ResultOf(request.kind, box.exec());
+    if (request.systemModal) box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Gone with its owner: the exec result is QDialog::Rejected.
+    return ResultOf(request.kind, box->exec());
 }
 
 int AnswerWithMessageBox(const TMessageRequest& request) {

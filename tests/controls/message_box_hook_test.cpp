@@ -154,6 +154,29 @@ TEST_F(RealBoxes, WorkerWaitsForTheBoxOnTheGuiThread) {
     EXPECT_EQ(seen.owner, &form);
 }
 
+TEST_F(RealBoxes, OwnerDestroyedWhileTheBoxIsUp) {
+    auto* owner = new QWidget;
+    owner->setWindowTitle("Short-lived owner");
+    owner->show();
+    owner->activateWindow();
+    for (int i = 0; i < 100 && QApplication::activeWindow() != owner; ++i) QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), owner);
+    bvtest::SaveScreenshot(owner, "short-lived-owner");
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        timer->stop();
+        timer->deleteLater();
+        bvtest::SaveScreenshot(box, "owner-going");
+        EXPECT_EQ(box->parentWidget(), owner);
+        // Its owner takes the box along; the question counts as cancelled.
+        owner->deleteLater();
+    });
+    timer->start(5);
+    EXPECT_EQ(AskYesNoCancel("Still there?"), IDCANCEL);
+}
+
 TEST(MessageBoxHook, OffscreenAnswersWithoutABox) {
     InstallMessageBoxHook();
     EXPECT_EQ(AskAnswerHook({"QV-Brokvine", "Go on?", TMessageKind::YesNo, false}), IDNO);
