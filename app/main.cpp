@@ -18,6 +18,7 @@
 #include "diagnostics/trace_developer.h"
 #include "engine/check/trace_point_stubs.h"
 #include "engine/http/ztool_dll.h"
+#include "foundation/colors.h"
 #include "foundation/command_line_values.h"
 #include "foundation/module_startup.h"
 #include "foundation/string_case.h"
@@ -51,7 +52,10 @@ int main(int argc, char* argv[]) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     TMyExceptApplication app(argc, argv);
     QApplication::setApplicationName("QV-Brokvine");
+    // One light look whatever the desktop's theme: the own controls draw
+    // only the light table's colours.
     QApplication::setStyle(QStyleFactory::create("Fusion"));
+    ApplyLightPalette();
 
     QMainWindow window;
     window.setWindowTitle("QV-Brokvine 7.1");

@@ -16,6 +16,7 @@
 #include "diagnostics/thread_tracer.h"
 #include "diagnostics/trace_developer.h"
 #include "engine/check/trace_point_stubs.h"
+#include "foundation/colors.h"
 #include "foundation/module_startup.h"
 #include "foundation/string_case.h"
 #include "platform/command_line.h"
@@ -43,7 +44,10 @@ int main(int argc, char* argv[]) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     TMyExceptApplication app(argc, argv);
     QApplication::setApplicationName("QV-Brokvine");
+    // One light look whatever the desktop's theme: the own controls draw
+    // only the light table's colours.
     QApplication::setStyle(QStyleFactory::create("Fusion"));
+    ApplyLightPalette();
 
     QMainWindow window;
     window.setWindowTitle("QV-Brokvine Help Tool");
