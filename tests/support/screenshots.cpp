@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -27,6 +28,13 @@ std::string SaveScreenshot(QWidget* widget, const std::string& name) {
     if (widget == nullptr) return {};
     const QString path = QString::fromStdString(ScreenshotFolder() + "/" + name + ".png");
     if (!widget->grab().save(path, "PNG")) return {};
+    return path.toStdString();
+}
+
+std::string SaveScreenshot(const QImage& image, const std::string& name) {
+    if (image.isNull()) return {};
+    const QString path = QString::fromStdString(ScreenshotFolder() + "/" + name + ".png");
+    if (!image.save(path, "PNG")) return {};
     return path.toStdString();
 }
 

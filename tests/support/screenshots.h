@@ -4,6 +4,7 @@
 
 #include <string>
 
+class QImage;
 class QWidget;
 
 namespace bvtest {
@@ -15,5 +16,7 @@ std::string ScreenshotFolder();
 // Grabs the widget as it is drawn now and saves it as <name>.png in
 // ScreenshotFolder(); returns the file's path, "" when nothing was saved.
 std::string SaveScreenshot(QWidget* widget, const std::string& name);
+// Saves a drawn image (a canvas, a bitmap) the same way.
+std::string SaveScreenshot(const QImage& image, const std::string& name);
 
 }  // namespace bvtest
