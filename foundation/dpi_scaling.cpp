@@ -19,7 +19,7 @@ const QScreen* PrimaryScreen() {
 QSize DesktopSize() {
     const QScreen* primary = PrimaryScreen();
     if (primary == nullptr) return {};
-    if (QGuiApplication::screens().size() > 1) return primary->virtualGeometry().size();
+    if (IsMultiMonitor()) return primary->virtualGeometry().size();
     return primary->geometry().size();
 }
 
@@ -31,6 +31,8 @@ int LimitTo(int value, int extent) {
 }  // namespace
 
 int GetScreenPpi() { return ScreenPixelsPerInch(); }
+
+bool IsMultiMonitor() { return PrimaryScreen() != nullptr && QGuiApplication::screens().size() > 1; }
 
 std::int32_t ScaleForDpi(std::int32_t v) {
     const std::int64_t product = static_cast<std::int64_t>(v) * GetScreenPpi();

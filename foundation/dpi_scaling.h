@@ -7,6 +7,8 @@
 
 // The screen's pixels per inch (96 without a screen).
 int GetScreenPpi();
+// True when the desktop spans more than one monitor.
+bool IsMultiMonitor();
 
 // v × ppi ÷ 96 in 64 bits, truncated toward zero; v without a screen.
 std::int32_t ScaleForDpi(std::int32_t v);
