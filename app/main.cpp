@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "controls/form_preparation.h"
 #include "controls/message_box_hook.h"
 #include "diagnostics/exception_reporter.h"
 #include "diagnostics/reporter_startup.h"
@@ -44,6 +45,8 @@ int main(int argc, char* argv[]) {
 
     // Foundation: case table first, then the module start-up.
     BuildLowerCaseTable();
+    // The start-up forgets the measured label height.
+    SetMyToolInitHooks(ResetMinLabelHeight, {});
     MyToolInit();
     CheckHelperDllVersion();
     HandleTestBuildParam();

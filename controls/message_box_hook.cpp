@@ -78,18 +78,6 @@ int CallOnGuiThread(QCoreApplication* app, const std::function<int()>& call) {
     return result;
 }
 
-// Restores the progress window's keep-on-top however the box ends.
-class TStayOnTopRestorer {
-public:
-    TStayOnTopRestorer() : kept_(SetProgressStayOnTop(false)) {}
-    ~TStayOnTopRestorer() { SetProgressStayOnTop(kept_); }
-    TStayOnTopRestorer(const TStayOnTopRestorer&) = delete;
-    TStayOnTopRestorer& operator=(const TStayOnTopRestorer&) = delete;
-
-private:
-    bool kept_;
-};
-
 int SequenceOnGuiThread(const TMessageRequest& request, const TAnswerHook& answer) {
     const TStayOnTopRestorer restorer;
     SetBusyCursor(kCursorNormal);

@@ -9,6 +9,7 @@
 
 #include <csignal>
 
+#include "controls/form_preparation.h"
 #include "controls/message_box_hook.h"
 #include "diagnostics/exception_reporter.h"
 #include "diagnostics/reporter_startup.h"
@@ -39,6 +40,8 @@ int main(int argc, char* argv[]) {
     RegisterEngineTracePoints();
 
     BuildLowerCaseTable();
+    // The start-up forgets the measured label height.
+    SetMyToolInitHooks(ResetMinLabelHeight, {});
     MyToolInit();
 
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");

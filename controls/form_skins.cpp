@@ -1,0 +1,5 @@
+#include "controls/form_skins.h"
+
+void SkinFormMenus(QWidget*, bool) {}
+
+void SkinFormToolbars(QWidget*, bool) {}

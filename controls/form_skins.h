@@ -1,0 +1,11 @@
+#pragma once
+// The flat look of a form's menus and tool bars, applied each time a form is
+// shown. Neither skin exists yet: both leave the form as it is.
+
+class QWidget;
+
+// Gives the form's menus the flat owner-drawn look. Callers may pass a flag;
+// it is taken and not used.
+void SkinFormMenus(QWidget* form, bool flag = false);
+// Gives the form's tool bars the flat look.
+void SkinFormToolbars(QWidget* form, bool flag = false);
