@@ -6,6 +6,7 @@
 #include <QPolygon>
 #include <QPainter>
 #include <QPen>
+#include "foundation/default_font.h"
 
 namespace {
 
@@ -60,9 +61,9 @@ QPolygon LinePixels(QPoint from, QPoint to) {
 TFont DefaultCanvasFont() {
     // The one place that decides the starting font of every canvas.
     TFont font;
-    const QFont app = QGuiApplication::font();
-    font.Name = app.family().toStdString();
-    font.Size = app.pointSize() > 0 ? app.pointSize() : 9;
+    font.Name = GetDefaultFontName();
+    font.Size = GetDefaultFontSize();
+    if (font.Name.empty()) font.Name = QGuiApplication::font().family().toStdString();
     return font;
 }
 
