@@ -6,6 +6,7 @@
 #include <QPolygon>
 #include <QPainter>
 #include <QPen>
+
 #include "foundation/default_font.h"
 
 namespace {
