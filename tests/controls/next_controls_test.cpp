@@ -1,0 +1,291 @@
+// The next-control chain of check boxes, radio buttons, labels and edits:
+// the row layout, the caption split, automatic enabling and the widths that
+// follow the caption.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QStyle>
+
+#include "controls/button.h"
+#include "controls/label.h"
+#include "controls/qv_check_box.h"
+#include "controls/qv_edit.h"
+#include "controls/qv_label.h"
+#include "foundation/canvas.h"
+#include "foundation/default_font.h"
+#include "foundation/dpi_scaling.h"
+#include "foundation/text_drawing.h"
+#include "support/screenshots.h"
+
+namespace {
+
+// Paints the control the way the screen would.
+void Paint(QWidget* w) { w->grab(); }
+
+int VerticalMiddle(const QWidget* w) { return w->y() + w->height() / 2; }
+
+class ChainTest : public ::testing::Test {
+protected:
+    ChainTest() { form.resize(500, 200); }
+    QWidget form;
+};
+
+TEST_F(ChainTest, SentenceOfCheckBoxSpinEditAndLabel) {
+    auto* box = new TQVCheckBox(&form);
+    box->setGeometry(10, 20, 120, 24);
+    box->SetCaption("Follow at most %1 links %2");
+    box->SetMyAutoSize(true);
+    auto* spin = new QSpinBox(&form);
+    spin->setGeometry(0, 0, 50, 20);
+    auto* label = new TLabel("%2", &form);
+    box->SetMyNextControl1(spin);
+    box->SetMyNextControl2(label);
+    form.show();
+    Paint(box);
+    bvtest::SaveScreenshot(&form, "sentence");
+
+    EXPECT_EQ(box->Caption(), "Follow at most");
+    EXPECT_EQ(label->text(), "links");
+    EXPECT_EQ(spin->x(), box->x() + box->width() + ScaleForDpi(5));
+    EXPECT_EQ(spin->y(), 20 + 24 / 2 - 20 / 2);
+    EXPECT_EQ(label->x(), spin->x() + spin->width() + ScaleForDpi(5));
+    EXPECT_EQ(VerticalMiddle(label), VerticalMiddle(spin));
+
+    // A second paint changes nothing.
+    const QRect boxAt = box->geometry();
+    const QRect spinAt = spin->geometry();
+    const QRect labelAt = label->geometry();
+    Paint(box);
+    EXPECT_EQ(box->geometry(), boxAt);
+    EXPECT_EQ(spin->geometry(), spinAt);
+    EXPECT_EQ(label->geometry(), labelAt);
+    EXPECT_EQ(box->Caption(), "Follow at most");
+}
+
+TEST(CaptionSplit, BlanksAroundMarkersAreDroppedAndLabelsTakeTheRest) {
+    QWidget form;
+    struct Case {
+        const char* caption;
+        const char* ownCaption;
+        const char* first;   // the first label's caption afterwards
+        const char* second;  // the second label's
+    };
+    const Case cases[] = {
+        {"a  %1  b", "a", "b", "old2"},
+        {"a %1 b %2 c", "a", "b", "c"},
+        {"a %1 b %3 c", "a", "b %3 c", "old2"},
+        {"%1 b %2", "", "b", "old2"},
+        {"no marker %2", "no marker %2", "old1", "old2"},
+    };
+    for (const Case& c : cases) {
+        TLabel first("old1", &form);
+        QSpinBox notALabel(&form);
+        TLabel second("old2", &form);
+        TNextControls next;
+        next[0] = &first;
+        next[2] = &notALabel;
+        next[4] = &second;
+        EXPECT_EQ(SplitCaptionAtMarkers(c.caption, next), c.ownCaption) << c.caption;
+        EXPECT_EQ(first.text(), c.first) << c.caption;
+        EXPECT_EQ(second.text(), c.second) << c.caption;
+    }
+}
+
+TEST_F(ChainTest, AutoEnableFollowsCheckedAndEnabled) {
+    auto* box = new TQVCheckBox(&form);
+    box->setGeometry(10, 10, 100, 20);
+    box->SetCaption("Limit");
+    box->SetMyNextAutoEnable(true);
+    auto* spin = new QSpinBox(&form);
+    auto* label = new TLabel("items", &form);
+    box->SetMyNextControl1(spin);
+    box->SetMyNextControl3(label);  // an empty slot between
+    form.show();
+
+    Paint(box);
+    EXPECT_FALSE(spin->isEnabled());
+    EXPECT_FALSE(label->isEnabled());
+    box->SetChecked(true);
+    Paint(box);
+    EXPECT_TRUE(spin->isEnabled());
+    EXPECT_TRUE(label->isEnabled());
+    bvtest::SaveScreenshot(&form, "checked");
+    box->setEnabled(false);
+    Paint(box);
+    EXPECT_FALSE(spin->isEnabled());
+    EXPECT_FALSE(label->isEnabled());
+    bvtest::SaveScreenshot(&form, "disabled");
+    box->setEnabled(true);
+    Paint(box);
+    EXPECT_TRUE(spin->isEnabled());
+    // The empty slot does not break the row.
+    EXPECT_EQ(label->x(), spin->x() + spin->width() + ScaleForDpi(5));
+    EXPECT_EQ(VerticalMiddle(label), VerticalMiddle(spin));
+
+    // Without auto-enable nothing is switched.
+    box->SetMyNextAutoEnable(false);
+    box->SetChecked(false);
+    Paint(box);
+    EXPECT_TRUE(spin->isEnabled());
+}
+
+TEST_F(ChainTest, RadioButtonFollowsItsCheckStateToo) {
+    auto* radio = new TQVRadioButton(&form);
+    radio->setGeometry(10, 10, 100, 20);
+    radio->SetCaption("Every %1 days");
+    radio->SetMyNextAutoEnable(true);
+    auto* spin = new QSpinBox(&form);
+    auto* label = new TLabel(&form);
+    radio->SetMyNextControl1(spin);
+    radio->SetMyNextControl2(label);
+    form.show();
+    Paint(radio);
+    EXPECT_EQ(radio->Caption(), "Every");
+    EXPECT_EQ(label->text(), "days");
+    EXPECT_FALSE(spin->isEnabled());
+    radio->SetChecked(true);
+    Paint(radio);
+    EXPECT_TRUE(spin->isEnabled());
+}
+
+TEST_F(ChainTest, AutoSizedRadioButtonIsItsBorderRightWiderThanTheCheckBox) {
+    auto* box = new TQVCheckBox(&form);
+    box->setGeometry(10, 10, 300, 20);
+    box->SetCaption("Same caption");
+    box->SetMyAutoSize(true);
+    auto* radio = new TQVRadioButton(&form);
+    radio->setGeometry(10, 40, 300, 20);
+    radio->SetCaption("Same caption");
+    radio->SetMyAutoSize(true);
+    radio->SetMyAutoSizeBorderRight(10);
+    form.show();
+    Paint(box);
+    Paint(radio);
+    bvtest::SaveScreenshot(&form, "autosize");
+    EXPECT_EQ(radio->width(), box->width() + ScaleForDpi(10));
+
+    // The width is the caption's behind the box, and two units.
+    TCanvas measuring = TCanvas::Measuring(box);
+    measuring.Font = FromQFont(box->font());
+    const int boxWidth = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) + ScaleForDpi(1);
+    const int caption = GetCaptionTextWidth(measuring, "Same caption");
+    EXPECT_GE(box->width(), caption + boxWidth + ScaleForDpi(2));
+    EXPECT_LE(box->width(), caption + boxWidth + ScaleForDpi(2) + ScaleForDpi(8));
+}
+
+TEST_F(ChainTest, FreedNextControlEmptiesItsSlot) {
+    auto* box = new TQVCheckBox(&form);
+    box->setGeometry(10, 10, 100, 20);
+    auto* spin = new QSpinBox(&form);
+    auto* label = new TLabel("after", &form);
+    box->SetMyNextControl1(spin);
+    box->SetMyNextControl2(label);
+    delete spin;
+    EXPECT_EQ(box->MyNextControl1(), nullptr);
+    Paint(box);
+    EXPECT_EQ(label->x(), 110 + ScaleForDpi(5));
+}
+
+TEST_F(ChainTest, CheckedInCodeFiresNoClickAndAClickFiresOnce) {
+    auto* box = new TQVCheckBox(&form);
+    box->setGeometry(10, 10, 100, 20);
+    box->SetCaption("Click me");
+    form.show();
+    int clicks = 0;
+    QObject::connect(box, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+    box->SetChecked(true);
+    box->SetChecked(false);
+    EXPECT_EQ(clicks, 0);
+    const QPointF at(5, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, at, box->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(box, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, box->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(box, &release);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(box->Checked());
+    box->setTristate(true);
+    box->setCheckState(Qt::PartiallyChecked);
+    EXPECT_FALSE(box->Checked());
+}
+
+TEST_F(ChainTest, LabelSplitsItsCaptionAndPlacesItsRow) {
+    auto* label = new TQVLabel("Wait %1 seconds", &form);
+    label->move(10, 10);
+    auto* spin = new QSpinBox(&form);
+    auto* rest = new TLabel(&form);
+    label->SetMyNextControl1(spin);
+    label->SetMyNextControl2(rest);
+    form.show();
+    Paint(label);
+    Paint(label);
+    bvtest::SaveScreenshot(&form, "label_row");
+    EXPECT_EQ(label->text(), "Wait");
+    EXPECT_EQ(rest->text(), "seconds");
+    EXPECT_EQ(spin->x(), label->x() + label->width() + ScaleForDpi(5));
+    EXPECT_EQ(VerticalMiddle(spin), VerticalMiddle(label));
+}
+
+TEST_F(ChainTest, LabelFontIncSizeAddsToTheDefaultSize) {
+    auto* label = new TQVLabel("Bigger", &form);
+    label->Setaaa_FontIncSize(3);
+    EXPECT_EQ(label->font().pointSize(), GetDefaultFontSize() + 3);
+    label->Setaaa_FontIncSize(0);
+    EXPECT_EQ(label->font().pointSize(), QApplication::font().pointSize());
+}
+
+TEST_F(ChainTest, EditMakesADotsButtonASquareOfItsHeightThreeUnitsRight) {
+    auto* edit = new TQVEdit(&form);
+    edit->setGeometry(10, 10, 150, 26);
+    auto* dots = new TButton("...", &form);
+    dots->setGeometry(0, 0, 75, 20);
+    auto* browse = new TButton("Browse", &form);
+    browse->setGeometry(0, 0, 75, 20);
+    edit->SetMyNextControl1(dots);
+    edit->SetMyNextControl2(browse);
+    form.show();
+    Paint(edit);
+    bvtest::SaveScreenshot(&form, "edit_buttons");
+    EXPECT_EQ(dots->geometry(), QRect(160 + ScaleForDpi(3), 10, 26, 26));
+    EXPECT_EQ(browse->geometry(), QRect(dots->x() + 26 + ScaleForDpi(3), 10, 75, 26));
+}
+
+TEST_F(ChainTest, HtmlCheckBoxTakesItsCaptionAtTheFirstPaint) {
+    auto* plain = new TQVCheckBox(&form);
+    plain->setGeometry(10, 10, 200, 24);
+    auto* box = new TQVCheckBox(&form);
+    box->setGeometry(10, 40, 200, 24);
+    box->SetCaption("Check <b>all</b> links");
+    box->SetMyIsHtml(true);
+    box->SetMyAutoSize(true);
+    form.show();
+    const QImage empty = plain->grab().toImage();
+    const QImage drawn = box->grab().toImage();
+    bvtest::SaveScreenshot(&form, "html");
+    EXPECT_TRUE(box->Caption().isEmpty());
+    // The box is drawn as in a plain check box without a caption, and text
+    // behind it.
+    const int boxWidth = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) + ScaleForDpi(1);
+    EXPECT_EQ(drawn.copy(0, 0, boxWidth, 24), empty.copy(0, 0, boxWidth, 24));
+    bool text = false;
+    for (int x = boxWidth; x < drawn.width() && !text; ++x) {
+        for (int y = 0; y < drawn.height() && !text; ++y) text = drawn.pixel(x, y) != drawn.pixel(drawn.width() - 1, 0);
+    }
+    EXPECT_TRUE(text);
+    EXPECT_GT(box->width(), boxWidth);
+    // A second paint keeps what the first one made.
+    const int width = box->width();
+    Paint(box);
+    EXPECT_EQ(box->width(), width);
+    EXPECT_EQ(box->grab().toImage(), box->grab().toImage());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
