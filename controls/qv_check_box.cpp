@@ -13,19 +13,13 @@
 
 namespace {
 
-// The caption HTML in the control's own face and size.
-std::string WrapInFont(const QFont& font, const QString& caption) {
-    const int size = font.pointSize() > 0 ? font.pointSize() : 0;
-    return "<font face=\"" + font.family().toStdString() + "\" size=\"" + std::to_string(size) + "\">" +
-           caption.toStdString() + "</font>";
-}
-
-// Draws the caption HTML in rect; returns the width it reaches.
-int DrawHtmlCaption(TCanvas& canvas, const TRect& rect, const std::string& html) {
+// Draws the caption of an HTML check control behind its box, as plain text
+// on one line; returns the pen x it reaches.
+int DrawHtmlCaption(TCanvas& canvas, const TRect& rect, const std::string& caption) {
     TRect r = rect;
     canvas.Brush.Style = TBrushStyle::bsClear;
-    DrawTextOnCanvas(canvas, html, r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    return rect.Left + canvas.TextWidth(html);
+    DrawTextOnCanvas(canvas, caption, r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    return rect.Left + canvas.TextWidth(caption);
 }
 
 void InvalidateOnEnabledChange(QWidget* control, const QEvent* event) {
@@ -53,7 +47,7 @@ void TQVCheckControl::SetMyIsHtml(bool on) {
 void TQVCheckControl::PaintCheckControl(QPaintEvent* event, bool checked, int extraWidthUnits) {
     QAbstractButton* b = owner_;
     if (myIsHtml_ && !b->text().isEmpty()) {
-        htmlText_ = WrapInFont(b->font(), b->text());
+        htmlText_ = b->text().toStdString();
         b->setText(QString());
     }
     if (!myIsHtml_) {

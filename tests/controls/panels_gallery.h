@@ -1,0 +1,157 @@
+#pragma once
+// Pictures of every panel look and every chain control, for the gallery
+// tests at each screen density.
+
+#include <string>
+
+#include <QSpinBox>
+#include <QWidget>
+
+#include "controls/align.h"
+#include "controls/button.h"
+#include "controls/label.h"
+#include "controls/panel.h"
+#include "controls/qv_check_box.h"
+#include "controls/qv_edit.h"
+#include "controls/qv_label.h"
+#include "controls/qv_panel.h"
+#include "foundation/dpi_scaling.h"
+#include "support/screenshots.h"
+
+namespace bvtest {
+
+inline const char* const kPanelThemeNames[] = {
+    "ptNone",     "ptWizard", "ptWizard2", "ptWizardHeader", "ptWizardHeader2", "ptHeader", "ptGroupBox", "ptBlue",
+    "ptBlue2010", "ptSilver", "ptWindows", "ptWhite",        "ptXPTabsheet",    "ptInfo",   "ptStatusbar"};
+
+// Every look of the themed panel, 200 x 80 design units, with a header
+// caption and all four border lines.
+inline void SavePanelLooks() {
+    for (int i = 0; i < 15; ++i) {
+        TQVPanel panel;
+        panel.resize(ScaleForDpi(200), ScaleForDpi(80));
+        panel.SetMyTheme(static_cast<TQVPanelTheme>(i));
+        panel.SetMyHeaderCaption("Header");
+        panel.SetMyThemeLineUpper(true);
+        panel.SetMyThemeLineLeft(true);
+        panel.SetMyThemeLineRight(true);
+        panel.SetMyThemeLineBottom(true);
+        panel.SetMyLineSeparator(i == 0);
+        SaveScreenshot(&panel, kPanelThemeNames[i]);
+    }
+    for (bool header : {false, true}) {
+        TQVGroupBox box;
+        box.resize(ScaleForDpi(200), ScaleForDpi(80));
+        box.SetCaption("Options");
+        box.Setaaa_ThemeHeader(header);
+        box.Loaded();
+        auto* check = new TQVCheckBox(&box);
+        check->setGeometry(ScaleForDpi(12), ScaleForDpi(36), ScaleForDpi(150), ScaleForDpi(20));
+        check->SetCaption("Inside the box");
+        SaveScreenshot(&box, header ? "group_box_theme_header" : "group_box");
+    }
+}
+
+// The plain panel's bevels and caption alignments, and aligned children.
+inline void SavePlainPanels() {
+    const std::pair<TBevelCut, TAlignment> looks[] = {{TBevelCut::bvRaised, TAlignment::taCenter},
+                                                      {TBevelCut::bvLowered, TAlignment::taLeftJustify},
+                                                      {TBevelCut::bvNone, TAlignment::taRightJustify}};
+    int n = 0;
+    for (const auto& [bevel, alignment] : looks) {
+        TPanel panel;
+        panel.resize(ScaleForDpi(160), ScaleForDpi(40));
+        panel.SetBevelOuter(bevel);
+        panel.SetBevelInner(bevel == TBevelCut::bvRaised ? TBevelCut::bvLowered : TBevelCut::bvNone);
+        panel.SetBorderWidth(ScaleForDpi(3));
+        panel.SetAlignment(alignment);
+        panel.SetCaption("Panel caption");
+        SaveScreenshot(&panel, "tpanel_" + std::to_string(++n));
+    }
+    TPanel form;
+    form.SetColor(clWhite);
+    form.SetBevelOuter(TBevelCut::bvNone);
+    form.SetBorderWidth(ScaleForDpi(4));
+    form.resize(ScaleForDpi(300), ScaleForDpi(160));
+    const std::pair<TAlign, TColor> parts[] = {{TAlign::alTop, 0xFDF4EE},
+                                               {TAlign::alBottom, 0xE8FFFF},
+                                               {TAlign::alLeft, 0xD3C5BC},
+                                               {TAlign::alClient, 0xF8F8F8}};
+    for (const auto& [align, color] : parts) {
+        auto* p = new TPanel(&form);
+        p->resize(ScaleForDpi(60), ScaleForDpi(30));
+        p->SetColor(color);
+        p->SetCaption(align == TAlign::alClient ? "client" : "aligned");
+        SetAlign(p, align);
+    }
+    SaveScreenshot(&form, "aligned_panels");
+    auto* button = new TButton("OK", &form);
+    button->setGeometry(0, 0, ScaleForDpi(75), ScaleForDpi(25));
+    SaveScreenshot(button, "tbutton");
+}
+
+// Check boxes, radio buttons, labels and edits with their chains.
+inline void SaveChainControls() {
+    QWidget form;
+    form.resize(ScaleForDpi(420), ScaleForDpi(200));
+    const int rowHeight = ScaleForDpi(24);
+    int y = ScaleForDpi(8);
+    auto* box = new TQVCheckBox(&form);
+    box->setGeometry(ScaleForDpi(8), y, ScaleForDpi(100), rowHeight);
+    box->SetCaption("Follow at most %1 links %2");
+    box->SetMyAutoSize(true);
+    box->SetMyNextAutoEnable(true);
+    box->SetChecked(true);
+    auto* spin = new QSpinBox(&form);
+    spin->resize(ScaleForDpi(60), ScaleForDpi(22));
+    auto* links = new TLabel(&form);
+    box->SetMyNextControl1(spin);
+    box->SetMyNextControl2(links);
+
+    y += ScaleForDpi(30);
+    auto* radio = new TQVRadioButton(&form);
+    radio->setGeometry(ScaleForDpi(8), y, ScaleForDpi(100), rowHeight);
+    radio->SetCaption("Every %1 days");
+    radio->SetMyAutoSize(true);
+    radio->SetMyNextAutoEnable(true);
+    auto* days = new QSpinBox(&form);
+    days->resize(ScaleForDpi(50), ScaleForDpi(22));
+    auto* daysLabel = new TLabel(&form);
+    radio->SetMyNextControl1(days);
+    radio->SetMyNextControl2(daysLabel);
+
+    y += ScaleForDpi(30);
+    auto* html = new TQVCheckBox(&form);
+    html->setGeometry(ScaleForDpi(8), y, ScaleForDpi(300), rowHeight);
+    html->SetCaption("Check <b>all</b> <font color=\"#ff0000\">links</font>");
+    html->SetMyIsHtml(true);
+    html->SetMyAutoSize(true);
+
+    y += ScaleForDpi(30);
+    auto* label = new TQVLabel("Wait %1 seconds", &form);
+    label->move(ScaleForDpi(8), y);
+    label->Setaaa_FontIncSize(2);
+    auto* wait = new QSpinBox(&form);
+    wait->resize(ScaleForDpi(50), ScaleForDpi(22));
+    auto* seconds = new TLabel(&form);
+    label->SetMyNextControl1(wait);
+    label->SetMyNextControl2(seconds);
+
+    y += ScaleForDpi(34);
+    auto* edit = new TQVEdit(&form);
+    edit->setGeometry(ScaleForDpi(8), y, ScaleForDpi(200), ScaleForDpi(23));
+    edit->setText("/home/user/bookmarks.html");
+    auto* dots = new TButton("...", &form);
+    dots->resize(ScaleForDpi(75), ScaleForDpi(25));
+    auto* open = new TButton("Open", &form);
+    open->resize(ScaleForDpi(75), ScaleForDpi(25));
+    edit->SetMyNextControl1(dots);
+    edit->SetMyNextControl2(open);
+
+    form.show();
+    // The first paint lays the rows out; the picture shows the second.
+    form.grab();
+    SaveScreenshot(&form, "chain_controls");
+}
+
+}  // namespace bvtest
