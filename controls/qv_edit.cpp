@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include <QAbstractButton>
-#include <QVariant>
 
+#include "controls/button.h"
+#include "controls/qv_bit_btn.h"
+#include "controls/qv_speed_button.h"
 #include "foundation/dpi_scaling.h"
 #include "foundation/image_list.h"
 
@@ -23,12 +25,14 @@ void Resize(QWidget* w, int width, int height) {
 void FitButton(QWidget* control, int height) {
     auto* button = qobject_cast<QAbstractButton*>(control);
     if (button == nullptr) return;
-    if (button->inherits("TQVBitBtn") || button->inherits("TQVSpeedButton")) {
+    const auto* bitBtn = qobject_cast<const TQVBitBtn*>(button);
+    const auto* speed = qobject_cast<const TQVSpeedButton*>(button);
+    if (bitBtn != nullptr || speed != nullptr) {
+        const TImageList* images = bitBtn != nullptr ? bitBtn->Images() : speed->Images();
         int h = height;
-        if (const auto* images = qobject_cast<const TImageList*>(button->property("Images").value<QObject*>()))
-            h = std::max(h, images->Height() + ScaleForDpi(5));
+        if (images != nullptr) h = std::max(h, images->Height() + ScaleForDpi(5));
         Resize(button, IsSquareCaption(button) ? h : button->width(), h);
-    } else if (button->inherits("TButton")) {
+    } else if (qobject_cast<const TButton*>(button) != nullptr) {
         Resize(button, IsSquareCaption(button) ? height : button->width(), height);
     }
 }

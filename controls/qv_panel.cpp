@@ -1,7 +1,5 @@
 #include "controls/qv_panel.h"
 
-#include <cmath>
-
 #include <QVariant>
 
 #include "foundation/canvas.h"
@@ -103,13 +101,6 @@ int CaptionHeight(const TCanvas& canvas, const QString& caption) {
 }
 
 }  // namespace
-
-TColor MixColors(TColor from, TColor to, double x) {
-    const TColor a = ColorToRGB(from);
-    const TColor b = ColorToRGB(to);
-    const auto mix = [x](int ca, int cb) { return static_cast<int>(std::lround(ca * (1 - x) + cb * x)); };
-    return RGBToColor(mix(Red(a), Red(b)), mix(Green(a), Green(b)), mix(Blue(a), Blue(b)));
-}
 
 void DrawVerticalGradient(TCanvas& canvas, const TRect& rect, TColor top, TColor bottom) {
     const int h = rect.Height();

@@ -105,11 +105,9 @@ private:
     bool aaa_ThemeHeader_ = false;
 };
 
-// The colour of a gradient at x (0..1) between two colours, per channel
-// rounded to the nearest integer; system colours are resolved first.
-TColor MixColors(TColor from, TColor to, double x);
-// One horizontal line per pixel row of rect, from `top` at its top to
-// nearly `bottom` at its last row; nothing for an empty rectangle.
+// One horizontal line per pixel row of rect in the colour mix (MixColors)
+// of `top` and `bottom` at the row's share of the height; nothing for an
+// empty rectangle.
 void DrawVerticalGradient(TCanvas& canvas, const TRect& rect, TColor top, TColor bottom);
 // One vertical line per pixel column, from `left` to nearly `right`.
 void DrawHorizontalGradient(TCanvas& canvas, const TRect& rect, TColor left, TColor right);

@@ -11,12 +11,15 @@
 
 #include "controls/button.h"
 #include "controls/label.h"
+#include "controls/qv_bit_btn.h"
 #include "controls/qv_check_box.h"
 #include "controls/qv_edit.h"
 #include "controls/qv_label.h"
+#include "controls/qv_speed_button.h"
 #include "foundation/canvas.h"
 #include "foundation/default_font.h"
 #include "foundation/dpi_scaling.h"
+#include "foundation/image_list.h"
 #include "foundation/text_drawing.h"
 #include "support/screenshots.h"
 
@@ -250,6 +253,34 @@ TEST_F(ChainTest, EditMakesADotsButtonASquareOfItsHeightThreeUnitsRight) {
     bvtest::SaveScreenshot(&form, "edit_buttons");
     EXPECT_EQ(dots->geometry(), QRect(160 + ScaleForDpi(3), 10, 26, 26));
     EXPECT_EQ(browse->geometry(), QRect(dots->x() + 26 + ScaleForDpi(3), 10, 75, 26));
+}
+
+TEST_F(ChainTest, EditFitsImageButtonsToTheirImagesAndLeavesTheFourthAlone) {
+    auto* edit = new TQVEdit(&form);
+    edit->setGeometry(10, 10, 150, 26);
+    TImageList images(24, 24);
+    auto* image = new TQVBitBtn(&form);
+    image->SetImages(&images);
+    image->resize(75, 20);
+    auto* speed = new TQVSpeedButton(&form);
+    speed->setText("Pick");
+    speed->resize(60, 20);
+    auto* third = new TButton("...", &form);
+    auto* fourth = new TButton("...", &form);
+    fourth->resize(40, 20);
+    edit->SetMyNextControl1(image);
+    edit->SetMyNextControl2(speed);
+    edit->SetMyNextControl3(third);
+    edit->SetMyNextControl4(fourth);
+    form.show();
+    Paint(edit);
+    bvtest::SaveScreenshot(&form, "edit_image_buttons");
+    const int imageHeight = std::max(26, 24 + ScaleForDpi(5));
+    EXPECT_EQ(image->size(), QSize(imageHeight, imageHeight));
+    EXPECT_EQ(speed->size(), QSize(60, 26));
+    EXPECT_EQ(third->size(), QSize(26, 26));
+    EXPECT_EQ(fourth->size(), QSize(40, 20));
+    EXPECT_EQ(fourth->x(), third->x() + 26 + ScaleForDpi(3));
 }
 
 TEST_F(ChainTest, HtmlCheckBoxTakesItsCaptionAtTheFirstPaint) {
