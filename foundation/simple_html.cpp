@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 #include <vector>
+
+#include <QPainter>
 
 #include "foundation/default_font.h"
 #include "foundation/dpi_scaling.h"
@@ -104,8 +107,14 @@ private:
     void ApplyAttribute();
     void LineBreak();
     void FlushWord();
+    void DrawWord(int x, int y, const QString& text, int width);
     void StartSegment();
     void FinishSegment();
+    // The canvas's metrics for its current font, made again only after a
+    // tag changed the font: words are measured without building a font
+    // each time.
+    const QFontMetrics& Metrics();
+    void FontChanged() { metrics_.reset(); }
 
     TMyDrawHtmlInfo& info_;
     TCanvas& canvas_;
@@ -133,6 +142,7 @@ private:
     int segLeft_ = 0;
     int segTop_ = 0;
     std::vector<TSavedState> saved_;
+    std::optional<QFontMetrics> metrics_;
 };
 
 void THtmlLayout::Run(const std::string& source) {
@@ -244,6 +254,7 @@ void THtmlLayout::OpenTag(TTag tag) {
     }
     TFont& font = canvas_.Font;
     saved_.push_back({canvas_.Brush.Color, font.Name, font.Size, font.Color, font.Style});
+    FontChanged();
     switch (tag) {
         case TTag::A:
             font.Style |= fsUnderline;
@@ -277,6 +288,7 @@ void THtmlLayout::CloseTag(TTag tag) {
     font.Size = state.fontSize;
     font.Color = state.fontColor;
     font.Style = state.fontStyle;
+    FontChanged();
     if (tag == TTag::Background) {
         canvas_.Brush.Color = state.brushColor;
         canvas_.Brush.Style = TBrushStyle::bsClear;
@@ -285,6 +297,7 @@ void THtmlLayout::CloseTag(TTag tag) {
 
 void THtmlLayout::ApplyAttribute() {
     const std::string_view value = WithoutQuotes(attrValue_);
+    FontChanged();
     switch (IdentifyTag(tagName_)) {
         case TTag::Font:
             if (AsciiSameText(attrName_, "color"))
@@ -308,7 +321,7 @@ void THtmlLayout::ApplyAttribute() {
 
 void THtmlLayout::LineBreak() {
     penX_ = rect_.Left + margin_;
-    penY_ += lineHeight_ != 0 ? lineHeight_ : canvas_.TextHeight("Pp");
+    penY_ += lineHeight_ != 0 ? lineHeight_ : Metrics().height();
     lineHeight_ = 0;
 }
 
@@ -317,10 +330,12 @@ void THtmlLayout::FlushWord() {
     word_.clear();
     int w = 0;
     int h = 0;
+    QString text;
     if (!word.empty()) {
-        const QSize extent = canvas_.TextExtent(word);
-        w = extent.width();
-        h = extent.height();
+        const QFontMetrics& fm = Metrics();
+        text = QString::fromUtf8(word);
+        w = fm.horizontalAdvance(text);
+        h = fm.height();
     }
     if (wordWrap_ && penX_ + w > rect_.Right - margin_) {
         if (inLink_) FinishSegment();
@@ -331,11 +346,28 @@ void THtmlLayout::FlushWord() {
         // Blanks never start a line.
         if (word.find_first_not_of(' ') == std::string::npos) return;
     }
-    if (draw_) canvas_.TextOut(penX_, std::max(penY_, penY_ + lineHeight_ - h), word);
+    if (draw_ && w > 0) DrawWord(penX_, std::max(penY_, penY_ + lineHeight_ - h), text, w);
     penX_ += w;
     info_.Width = std::max(info_.Width, penX_);
     tallestWord_ = std::max(tallestWord_, h);
     lineHeight_ = std::max(lineHeight_, h);
+}
+
+// TextOut's output with the width already measured: measuring a word is
+// as costly as drawing it, and every caption is drawn on every paint.
+void THtmlLayout::DrawWord(int x, int y, const QString& text, int width) {
+    QPainter* painter = canvas_.Painter();
+    if (painter == nullptr) return;
+    const QFontMetrics& fm = Metrics();
+    if (canvas_.Brush.Style == TBrushStyle::bsSolid)
+        painter->fillRect(QRect(x, y, width, fm.height()), ColorToQColor(canvas_.Brush.Color));
+    painter->setPen(ColorToQColor(canvas_.Font.Color));
+    painter->drawText(QPoint(x, y + fm.ascent()), text);
+}
+
+const QFontMetrics& THtmlLayout::Metrics() {
+    if (!metrics_) metrics_.emplace(canvas_.Metrics());
+    return *metrics_;
 }
 
 void THtmlLayout::StartSegment() {
