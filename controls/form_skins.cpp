@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "controls/menu_skin.h"
+#include "controls/toolbar_skin.h"
 
 void SkinFormMenus(QWidget* form, bool) {
     if (form == nullptr) return;
@@ -13,4 +14,13 @@ void SkinFormMenus(QWidget* form, bool) {
     manager->HookFormMenus();
 }
 
-void SkinFormToolbars(QWidget*, bool) {}
+void SkinFormToolbars(QWidget* form, bool) {
+    if (form == nullptr) return;
+    // One manager per form, kept from the first show on.
+    auto* manager = form->findChild<TMyToolbarSkinMgr*>(QString(), Qt::FindDirectChildrenOnly);
+    if (manager != nullptr)
+        manager->SetColors();
+    else
+        manager = new TMyToolbarSkinMgr(form);
+    manager->HookFormToolbars();
+}

@@ -1,6 +1,6 @@
 #pragma once
 // The flat look of a form's menus and tool bars, applied each time a form is
-// shown. Neither skin exists yet: both leave the form as it is.
+// shown.
 
 class QWidget;
 

@@ -1,0 +1,42 @@
+// The tool bars at 144 pixels per inch: metrics scale, the edge lines below
+// the buttons stay one pixel; the gallery at this density.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "diagnostics/trace_desktop.h"
+#include "support/offscreen_screens.h"
+#include "tool_bar_gallery.h"
+
+namespace {
+
+TEST(ToolBarSkin144, MetricsScaleExceptTheLowerLines) {
+    TImageList images;
+    bvtest::FillImages(images, 36);
+    bvtest::TBarForm f(ebTop | ebBottom, &images);
+    TToolButton* button = f.Add("", TToolButtonStyle::tbsButton, 0);
+    TToolButton* separator = f.Add("", TToolButtonStyle::tbsSeparator);
+    TToolButton* drop = f.Add("", TToolButtonStyle::tbsDropDown, 1);
+    f.Finish();
+    EXPECT_EQ(f.bar->ButtonHeight(), 36 + 12);
+    EXPECT_EQ(button->size(), QSize(48, 48));
+    EXPECT_EQ(separator->width(), 12);
+    EXPECT_EQ(drop->width(), 48 + 21);
+    EXPECT_EQ(f.bar->height(), 48 + 3 + 1 + 1);
+    EXPECT_EQ(button->pos(), QPoint(6, 3));
+    f.bar->UpdateButtons();
+    EXPECT_EQ(button->x(), 6);
+}
+
+TEST(ToolBarSkin144, Gallery) { bvtest::SaveToolBarGallery(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bvtest::TOffscreenScreens screens({{0, 0, 1920, 1080, 144}});
+    QApplication app(argc, argv);
+    SetScreenPixelsPerInchOverride(144);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
