@@ -25,8 +25,8 @@ enum class TWalkClass { Form, ToolBar, ToolButton, TextView, Container, Leaf, Un
 // The class table, in order: the first match decides.
 TWalkClass ClassOf(const QWidget* control) {
     if (control->isWindow() || InheritsAny(control, {"QMainWindow", "QDialog"})) return TWalkClass::Form;
-    if (InheritsAny(control, {"QToolBar", "TQVToolBar"})) return TWalkClass::ToolBar;
-    if (InheritsAny(control, {"QToolButton"})) return TWalkClass::ToolButton;
+    if (InheritsAny(control, {"QToolBar", "TToolBar", "TQVToolBar"})) return TWalkClass::ToolBar;
+    if (InheritsAny(control, {"QToolButton", "TToolButton"})) return TWalkClass::ToolButton;
     if (InheritsAny(control, {"TPlusMemo", "TWebViewLite"})) return TWalkClass::TextView;
     // A plain QWidget (a central widget) or a plain QFrame is the toolkit's
     // panel. QFrame's descendants are not: labels, splitters and scroll
@@ -52,13 +52,13 @@ void SetPointer(QWidget* control, Qt::CursorShape pointer) {
         control->setCursor(pointer);
 }
 
-void WalkChildren(QWidget* control, Qt::CursorShape pointer, const char* onlyClass = nullptr) {
+void WalkChildren(QWidget* control, Qt::CursorShape pointer, std::initializer_list<const char*> onlyClasses = {}) {
     for (QObject* child : control->children()) {
         auto* widget = qobject_cast<QWidget*>(child);
         // Windows among the children (dialogs owned by the form) are forms
         // of their own, not controls of this one.
         if (widget == nullptr || widget->isWindow()) continue;
-        if (onlyClass != nullptr && !widget->inherits(onlyClass)) continue;
+        if (onlyClasses.size() > 0 && !InheritsAny(widget, onlyClasses)) continue;
         SetCursorRecursive(widget, pointer);
     }
 }
@@ -75,7 +75,7 @@ void SetCursorRecursive(QWidget* control, Qt::CursorShape pointer) {
             return;
         case TWalkClass::ToolBar:
             SetPointer(control, pointer);
-            WalkChildren(control, pointer, "QToolButton");
+            WalkChildren(control, pointer, {"QToolButton", "TToolButton"});
             return;
         case TWalkClass::TextView:
             SetPointer(control, pointer == Qt::ArrowCursor ? Qt::IBeamCursor : pointer);

@@ -13,8 +13,9 @@ void SetFormBusyCursor(QWidget* form, bool busy);
 // Sets the pointer of control and, by class, of its children; the first
 // matching class decides:
 //   form (a window, QMainWindow, QDialog): it, then every child control;
-//   tool bar (QToolBar, "TQVToolBar"): it, then every tool button on it;
-//   tool button (QToolButton): it;
+//   tool bar (QToolBar, "TToolBar", "TQVToolBar"): it, then every tool
+//     button on it;
+//   tool button (QToolButton, "TToolButton"): it;
 //   text view ("TPlusMemo", "TWebViewLite"): it, the normal pointer as the
 //     I-beam; its children are not visited;
 //   panel ("TQVPanel", and a widget of exactly class QWidget or QFrame): it,

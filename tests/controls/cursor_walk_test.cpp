@@ -25,6 +25,7 @@
 #include "controls/cursor_walk.h"
 #include "foundation/busy_cursor.h"
 #include "support/screenshots.h"
+#include "controls/qv_tool_bar.h"
 
 // Stand-ins that carry the class names of controls written elsewhere.
 class TPlusMemo : public QWidget {
@@ -200,6 +201,36 @@ TEST_F(CursorWalk, MainWindowToolBarsPagesAndGroupBoxes) {
     EXPECT_TRUE(Unset(group));
     EXPECT_TRUE(Unset(inGroup));
     EXPECT_TRUE(Unset(&owned));
+}
+
+// The own tool bar: it and its tool buttons, nothing else on it.
+TEST_F(CursorWalk, OwnToolBarAndItsButtons) {
+    QWidget form;
+    form.setWindowTitle("Own tool bar");
+    auto* bar = new TQVToolBar(&form);
+    bar->SetShowCaptions(true);
+    auto* open = new TToolButton(bar);
+    open->SetCaption("Open");
+    auto* separator = new TToolButton(bar);
+    separator->SetStyle(TToolButtonStyle::tbsSeparator);
+    auto* edit = new QLineEdit("on the bar", bar);
+    auto* label = new QLabel("Label", bar);
+    bar->Loaded();
+    bar->resize(300, bar->sizeHint().height());
+    form.resize(300, 60);
+    form.show();
+    bvtest::SaveScreenshot(&form, "own-tool-bar");
+    const Qt::CursorShape editOwn = Own(edit);
+
+    SetCursorRecursive(&form, Qt::WaitCursor);
+    for (QWidget* w : {static_cast<QWidget*>(bar), static_cast<QWidget*>(open), static_cast<QWidget*>(separator)})
+        EXPECT_EQ(Own(w), Qt::WaitCursor) << w->metaObject()->className();
+    EXPECT_EQ(Own(edit), editOwn);
+    EXPECT_TRUE(Unset(label));
+
+    SetCursorRecursive(&form, Qt::ArrowCursor);
+    for (QWidget* w : {static_cast<QWidget*>(bar), static_cast<QWidget*>(open), static_cast<QWidget*>(separator)})
+        EXPECT_TRUE(Unset(w)) << w->metaObject()->className();
 }
 
 // Kinds 1 and 2 are one override level, changed in place; others are normal.
