@@ -78,6 +78,15 @@ QFont ToQFont(const TFont& font) {
     return f;
 }
 
+TFont FromQFont(const QFont& font) {
+    TFont result;
+    result.Name = font.family().toStdString();
+    result.Size = font.pointSize() > 0 ? font.pointSize() : 0;
+    result.Style = (font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) | (font.underline() ? fsUnderline : 0) |
+                   (font.strikeOut() ? fsStrikeOut : 0);
+    return result;
+}
+
 TCanvas TCanvas::Measuring(const QPaintDevice* device) { return TCanvas(MeasureOnly{}, device); }
 
 TCanvas::TCanvas(MeasureOnly, const QPaintDevice* device) : Font(DefaultCanvasFont()), metricsDevice_(device) {}

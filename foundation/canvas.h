@@ -76,6 +76,8 @@ struct TFont {
 TFont DefaultCanvasFont();
 // The Qt font of a canvas font (its colour is the canvas's business).
 QFont ToQFont(const TFont& font);
+// The canvas font of a Qt font (a control's font), in clWindowText.
+TFont FromQFont(const QFont& font);
 
 class TCanvas {
 public:

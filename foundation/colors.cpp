@@ -166,3 +166,10 @@ TColor BlendColors(TColor color1, TColor color2, int weight) {
     auto mix = [x](int a, int b) { return RoundHalfEven(b * (1.0 - x) + a * static_cast<double>(x)); };
     return RGBToColor(mix(Red(c1), Red(c2)), mix(Green(c1), Green(c2)), mix(Blue(c1), Blue(c2)));
 }
+
+TColor MixColors(TColor a, TColor b, double x) {
+    const TColor c1 = ColorToRGB(a);
+    const TColor c2 = ColorToRGB(b);
+    auto mix = [x](int u, int v) { return RoundHalfEven(u * (1.0 - x) + v * x); };
+    return RGBToColor(mix(Red(c1), Red(c2)), mix(Green(c1), Green(c2)), mix(Blue(c1), Blue(c2)));
+}

@@ -101,3 +101,6 @@ TColor DarkerColor(TColor color, int amount);
 TColor LighterColor(TColor color, int amount);
 // Per channel weight/255 of color1 and the rest of color2, rounded.
 TColor BlendColors(TColor color1, TColor color2, int weight);
+// Per channel a × (1 − x) + b × x, rounded to the nearest integer (halves to
+// even), system colours resolved first: the colour mix of the gradients.
+TColor MixColors(TColor a, TColor b, double x);

@@ -138,6 +138,8 @@ TEST(MapBuilderNames, ProcedureNames) {
         {"G(char) [clone .isra.0] [clone .constprop.1]", "G"},
         {"plain_c.isra.0", "plain_c"},
         {"std::function<void ()>::operator()() const", "std::function<void ()>::operator()"},
+        {"non-virtual thunk to TLabel::~TLabel()", "TLabel::~TLabel"},
+        {"virtual thunk to Base::Run() const", "Base::Run"},
     };
     for (const auto& [demangled, name] : table) EXPECT_EQ(ProcedureName(demangled), name) << demangled;
     for (const char* part : {"F(int) [clone .cold]", "F(int) [clone .part.0]", "__cxa_throw.cold",

@@ -61,6 +61,10 @@ bool IsCompilerMadePart(const std::string& demangled) {
 
 std::string ProcedureName(const std::string& demangled) {
     std::string s = demangled;
+    // A this-adjusting thunk shares its target's line and only jumps there:
+    // it is that function.
+    for (const char* thunk : {"non-virtual thunk to ", "virtual thunk to "})
+        if (s.rfind(thunk, 0) == 0) s.erase(0, std::string(thunk).size());
     // A whole-function clone (".constprop.0", ".isra.0") is that function.
     for (std::size_t clone; EndsWith(s, "]") && (clone = s.rfind(" [clone ")) != std::string::npos;) s.resize(clone);
     if (s.find('(') == std::string::npos && s.find('.') != std::string::npos) s.resize(s.find('.'));

@@ -1,0 +1,170 @@
+// Speed and bitmap buttons: OnClick runs before the pop-up menu, which opens
+// under the left edge or at the right; automatic widths; the checked frame
+// and the drop-down arrow.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+#include "controls/qv_bit_btn.h"
+#include "controls/qv_speed_button.h"
+#include "foundation/canvas.h"
+#include "foundation/dpi_scaling.h"
+#include "foundation/text_drawing.h"
+#include "support/screenshots.h"
+
+namespace {
+
+TColor At(const QImage& image, int x, int y) { return QColorToColor(image.pixelColor(x, y)); }
+
+class SpeedButtonTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form_ = std::make_unique<QWidget>();
+        form_->resize(300, 120);
+        menu_ = new QMenu(form_.get());
+        menu_->addAction(QStringLiteral("First"));
+        menu_->addAction(QStringLiteral("Second"));
+        form_->show();
+    }
+    void TearDown() override { menu_->hide(); }
+
+    std::unique_ptr<QWidget> form_;
+    QMenu* menu_ = nullptr;
+};
+
+// The events seen, in order.
+std::vector<std::string> g_events;
+
+template <typename Button>
+void ExpectClickThenMenu(Button* button, QMenu* menu, const QPoint& expectedAt) {
+    g_events.clear();
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [menu] { g_events.push_back(menu->isVisible() ? "click after menu" : "click"); });
+    QObject::connect(menu, &QMenu::aboutToShow, button, [] { g_events.push_back("menu"); });
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"click", "menu"}));
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->pos(), expectedAt);
+    menu->hide();
+
+    // From code the same.
+    g_events.clear();
+    button->Click();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"click", "menu"}));
+    menu->hide();
+}
+
+TEST_F(SpeedButtonTest, PopupOnClickRunsOnClickFirstThenTheMenuUnderTheLeftEdge) {
+    auto* button = new TQVSpeedButton(form_.get());
+    button->setGeometry(20, 30, 90, 25);
+    button->SetCaption("Menu");
+    button->SetPopupMenu(menu_);
+    button->SetMyPopupOnClick(true);
+    ExpectClickThenMenu(button, menu_, button->mapToGlobal(QPoint(0, 25)));
+    bvtest::SaveScreenshot(form_.get(), "form");
+}
+
+TEST_F(SpeedButtonTest, PopupOnRightOpensBesideTheArrow) {
+    auto* button = new TQVSpeedButton(form_.get());
+    button->setGeometry(20, 30, 90, 25);
+    button->SetPopupMenu(menu_);
+    button->SetMyPopupOnClick(true);
+    button->SetMyPopupOnRight(true);
+    ExpectClickThenMenu(button, menu_, button->mapToGlobal(QPoint(90 - ScaleForDpi(15), 25 / 2)));
+}
+
+TEST_F(SpeedButtonTest, BitBtnPopupOnClickRunsOnClickFirst) {
+    auto* button = new TQVBitBtn(form_.get());
+    button->setGeometry(20, 30, 90, 25);
+    button->SetCaption("Menu");
+    button->SetPopupMenu(menu_);
+    button->SetMyPopupOnClick(true);
+    ExpectClickThenMenu(button, menu_, button->mapToGlobal(QPoint(0, 25)));
+}
+
+TEST_F(SpeedButtonTest, WithoutPopupOnClickNoMenuOpens) {
+    auto* button = new TQVSpeedButton(form_.get());
+    button->SetPopupMenu(menu_);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(menu_->isVisible());
+}
+
+int CaptionWidth(QWidget* button, const std::string& caption) {
+    TCanvas canvas = TCanvas::Measuring(button);
+    canvas.Font = FromQFont(button->font());
+    return GetCaptionTextWidth(canvas, caption);
+}
+
+TEST_F(SpeedButtonTest, AutoSizeFollowsCaptionImageAndArrow) {
+    TImageList images(16, 16);
+    QImage blue(16, 16, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    images.Add(blue);
+
+    auto* speed = new TQVSpeedButton(form_.get());
+    speed->SetCaption("&Open file");
+    speed->SetMyAutoSize(true);
+    speed->show();
+    speed->grab();
+    EXPECT_EQ(speed->width(), 2 * ScaleForDpi(16) + CaptionWidth(speed, "&Open file"));
+    speed->SetMyShowDropDown(true);
+    speed->SetImages(&images);
+    speed->SetImageIndex(0);
+    speed->grab();
+    EXPECT_EQ(speed->width(), 2 * 16 + CaptionWidth(speed, "&Open file") + 2 * (ScaleForDpi(8) + 16) + ScaleForDpi(12));
+
+    auto* bit = new TQVBitBtn(form_.get());
+    bit->SetCaption("Save");
+    bit->SetMyAutoSize(true);
+    bit->move(0, 40);
+    bit->show();
+    bit->grab();
+    EXPECT_EQ(bit->width(), 2 * ScaleForDpi(16) + CaptionWidth(bit, "Save"));
+    bit->SetImages(&images);
+    bit->SetImageIndex(0);
+    bit->grab();
+    EXPECT_EQ(bit->width(), 2 * 16 + CaptionWidth(bit, "Save") + 16 + 16);
+    const int settled = bit->width();
+    bit->grab();
+    EXPECT_EQ(bit->width(), settled);
+    bvtest::SaveScreenshot(form_.get(), "form");
+}
+
+TEST_F(SpeedButtonTest, CheckedFrameAndDropDownArrow) {
+    auto* button = new TQVSpeedButton(form_.get());
+    button->setGeometry(10, 10, 80, 30);
+    button->SetCaption("Pick");
+    button->SetMyChecked(true);
+    button->SetMyShowDropDown(true);
+    button->show();
+    const QImage image = button->grab().toImage();
+    bvtest::SaveScreenshot(button, "checked");
+    // The frame's middle line runs through (L + 2, T + 2) .. (R - 3, B - 3).
+    EXPECT_EQ(At(image, 40, 2), 0xD77800u);
+    EXPECT_EQ(At(image, 77, 15), 0xD77800u);
+    EXPECT_EQ(At(image, 40, 27), 0xD77800u);
+    EXPECT_EQ(At(image, 2, 15), 0xD77800u);
+    // The arrow: its top row 2c + 1 wide around cx = right - S(10).
+    const int c = ScaleForDpi(3);
+    const int top = 30 / 2 + c - c / 2 - c;
+    const int cx = 80 - ScaleForDpi(10);
+    for (int x = cx - c; x <= cx + c; ++x) EXPECT_EQ(At(image, x, top), ColorToRGB(clWindowText)) << x;
+    EXPECT_EQ(At(image, cx, top + c), ColorToRGB(clWindowText));
+    EXPECT_NE(At(image, cx - 1, top + c), ColorToRGB(clWindowText));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ApplyLightPalette();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
