@@ -194,6 +194,21 @@ void TCanvas::FillRect(const TRect& r) {
     painter_->fillRect(ToQRect(r), ColorToQColor(Brush.Color));
 }
 
+void TCanvas::Polygon(const QPolygon& points) {
+    if (painter_ == nullptr || points.size() < 2) return;
+    if (Brush.Style == TBrushStyle::bsSolid) {
+        painter_->setPen(Qt::NoPen);
+        painter_->setBrush(ColorToQColor(Brush.Color));
+        painter_->drawPolygon(points, Qt::OddEvenFill);
+    }
+    if (Pen.Style == TPenStyle::psClear) return;
+    // Each edge leaves its end unpainted, but the next edge starts there.
+    const QPoint kept = penPos_;
+    MoveTo(points.back().x(), points.back().y());
+    for (const QPoint& p : points) LineTo(p.x(), p.y());
+    penPos_ = kept;
+}
+
 void TCanvas::MoveTo(int x, int y) { penPos_ = QPoint(x, y); }
 
 void TCanvas::LineTo(int x, int y) {

@@ -18,6 +18,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPolygon>
 #include <QRect>
 
 #include "foundation/colors.h"
@@ -111,6 +112,11 @@ public:
     void Rectangle(int left, int top, int right, int bottom) { Rectangle(Rect(left, top, right, bottom)); }
     // Fills left..right-1 and top..bottom-1 with the brush.
     void FillRect(const TRect& r);
+    // The closed shape through the points filled with the brush (pixels
+    // whose centres lie inside), then outlined with the pen through every
+    // point and back to the first, so every edge and corner is painted. The
+    // pen position stays.
+    void Polygon(const QPolygon& points);
     void MoveTo(int x, int y);
     // A line with the pen from the pen position to (x, y), which is left
     // unpainted and becomes the pen position.

@@ -32,6 +32,9 @@ inline constexpr unsigned DT_NOFULLWIDTHCHARBREAK = 0x80000;
 inline constexpr unsigned DT_HIDEPREFIX = 0x100000;
 inline constexpr unsigned DT_PREFIXONLY = 0x200000;
 
+// Horizontal placement of a caption in its area.
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+
 // Draws the UTF-8 text in the rectangle in the canvas's font and font
 // colour (its extent filled first under a solid brush), or with DT_CALCRECT
 // only measures it and sets the rectangle's right and bottom edges to the

@@ -228,6 +228,60 @@ TEST(Canvas, DrawBlendsAnImageAndCopyRectReplacesPixels) {
     EXPECT_EQ(qAlpha(image.pixel(11, 11)), 0);
 }
 
+// A polygon is filled inside its edges and outlined through every corner,
+// the closing edge included; a clear pen or brush leaves that part out.
+TEST(Canvas, PolygonFillsInsideAndOutlinesEveryEdge) {
+    QImage image = WhiteImage(40, 20);
+    // A slanted tab: vertical left side, slanted right side.
+    const QPolygon tab({QPoint(2, 15), QPoint(2, 4), QPoint(4, 2), QPoint(12, 2), QPoint(25, 15)});
+    {
+        TCanvas canvas(&image);
+        canvas.Pen.Color = clRed;
+        canvas.Brush.Color = clBlue;
+        canvas.MoveTo(30, 3);
+        canvas.Polygon(tab);
+        EXPECT_EQ(canvas.PenPos(), QPoint(30, 3));
+    }
+    bvtest::SaveScreenshot(image, "polygon");
+    EXPECT_EQ(InkBounds(image), QRect(2, 2, 24, 14));
+    for (const QPoint& corner : tab) EXPECT_EQ(image.pixel(corner), qRgb(255, 0, 0)) << corner.x() << "," << corner.y();
+    EXPECT_EQ(image.pixel(10, 15), qRgb(255, 0, 0));  // the closing edge
+    EXPECT_EQ(image.pixel(18, 8), qRgb(255, 0, 0));   // on the slant
+    EXPECT_EQ(image.pixel(10, 8), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(17, 8), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(19, 8), qRgb(255, 255, 255));
+
+    QImage parts = WhiteImage(40, 20);
+    {
+        TCanvas canvas(&parts);
+        canvas.Brush.Color = clBlue;
+        canvas.Pen.Style = TPenStyle::psClear;
+        canvas.Polygon(tab);
+    }
+    EXPECT_EQ(parts.pixel(10, 8), qRgb(0, 0, 255));
+    EXPECT_EQ(InkBounds(parts).top(), 2);
+    EXPECT_LE(InkBounds(parts).bottom(), 14);
+    parts = WhiteImage(40, 20);
+    {
+        TCanvas canvas(&parts);
+        canvas.Brush.Style = TBrushStyle::bsClear;
+        canvas.Polygon(tab);
+    }
+    EXPECT_EQ(parts.pixel(10, 8), qRgb(255, 255, 255));
+    EXPECT_EQ(parts.pixel(10, 15), qRgb(0, 0, 0));
+}
+
+TEST(Canvas, FromQFontKeepsFamilySizeAndStyles) {
+    QFont font(QGuiApplication::font().family(), 11);
+    font.setBold(true);
+    font.setUnderline(true);
+    const TFont f = FromQFont(font);
+    EXPECT_EQ(f.Name, font.family().toStdString());
+    EXPECT_EQ(f.Size, 11);
+    EXPECT_EQ(f.Style, fsBold | fsUnderline);
+    EXPECT_EQ(ToQFont(f), font);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
