@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 
+#include "controls/action_list.h"
 #include "foundation/dpi_scaling.h"
 #include "foundation/image_list.h"
 
@@ -224,6 +225,20 @@ void TQVPageControl::Loaded() {
 // shortcut already.
 void TQVPageControl::RegisterCtrlTab() {
     if (!allowCtrlTab_) return;
+    QWidget* form = window();
+    if (form == this) return;
+    const QKeySequence key(Qt::CTRL | Qt::Key_Tab);
+    auto* list = form->findChild<TActionList*>(QString(), Qt::FindDirectChildrenOnly);
+    if (list != nullptr) {
+        for (const QAction* action : list->Actions())
+            if (action->shortcuts().contains(key)) return;
+    } else {
+        list = new TActionList(form);
+    }
+    auto* action = new QAction(list);
+    action->setShortcut(key);
+    connect(action, &QAction::triggered, this, &TQVPageControl::SelectNextPage);
+    list->AddAction(action);
 }
 
 // ---- Settings ----
@@ -396,9 +411,7 @@ int TQVPageControl::TabAreaRight() const {
     return right;
 }
 
-int TQVPageControl::RowTop() const {
-    return tabPosition_ == TTabPosition::tpTop ? 0 : height() - ScaledTabHeight();
-}
+int TQVPageControl::RowTop() const { return tabPosition_ == TTabPosition::tpTop ? 0 : height() - ScaledTabHeight(); }
 
 TRect TQVPageControl::TabRect(int index) const {
     const int overlap = TabOverlap();
@@ -453,8 +466,7 @@ void TQVPageControl::AlignPages() {
 }
 
 bool TQVPageControl::HasCloseButton() const {
-    return (options_ & pgTabCloseButton) != 0 && GetPageCount() > 1 && activePageIndex_ > 0 &&
-           activePage_ != nullptr;
+    return (options_ & pgTabCloseButton) != 0 && GetPageCount() > 1 && activePageIndex_ > 0 && activePage_ != nullptr;
 }
 
 int TQVPageControl::PartAtPos(int x, int y) const {
@@ -669,8 +681,8 @@ void TQVPageControl::ShowTabsPopup() {
         QAction* item = menu->addAction(QString::fromStdString(page->Caption()));
         item->setData(i);
         if (images_ != nullptr && page->ImageIndex() >= 0 && page->ImageIndex() < images_->Count())
-            item->setIcon(QIcon(
-                QPixmap::fromImage(images_->GetBitmap(page->ImageIndex(), images_->Width(), images_->Height()))));
+            item->setIcon(
+                QIcon(QPixmap::fromImage(images_->GetBitmap(page->ImageIndex(), images_->Width(), images_->Height()))));
         connect(item, &QAction::triggered, this, [this, item] { SetActivePageIndex(item->data().toInt()); });
     }
     menu->exec(at);

@@ -309,6 +309,7 @@ private:
     void DrawTab(TCanvas& canvas, TQVTabSheet* page, const TRect& r, bool active);
     void DrawTabShape(TCanvas& canvas, const TRect& r, bool active, bool hot, const TTabColors& colors) const;
     void DrawBaseLine(TCanvas& canvas, const TRect* activeTab) const;
+    int TabRightSideAt(const TRect& r, int y) const;
     void DrawCloseButton(TCanvas& canvas) const;
     void DrawTabsButton(TCanvas& canvas) const;
     QPolygon SlantPolygon(const TRect& r) const;

@@ -5,6 +5,8 @@
 // the tabs' borders and stay as they are at any density; sizes and margins
 // are scaled.
 
+#include <algorithm>
+
 #include <QPainter>
 
 #include "controls/page_control.h"
@@ -422,6 +424,19 @@ void TQVPageControl::DrawBaseLine(TCanvas& canvas, const TRect* activeTab) const
     canvas.LineTo(w, y);
 }
 
+// The x of the tab's right outline in row y.
+int TQVPageControl::TabRightSideAt(const TRect& r, int y) const {
+    const int h2 = ScaledTabHeight() / 2;
+    const int ht = r.Bottom - r.Top;
+    if (tabPosition_ == TTabPosition::tpTop) {
+        if (tabSlant_ == TTabSlant::slRight) return r.Right - h2 + (y - r.Top);
+        if (tabSlant_ == TTabSlant::slLeft) return y < r.Top + 2 ? r.Right - 2 + (y - r.Top) : r.Right;
+        return r.Right - 1;
+    }
+    if (SlantedOrThemed()) return r.Right + ht - h2 - (y - r.Top);
+    return r.Right - 2;
+}
+
 void TQVPageControl::DrawCloseButton(TCanvas& canvas) const {
     const TRect r = CloseButtonRect();
     const bool hot = (closeButtonState_ & kCloseButtonHot) != 0;
@@ -431,8 +446,11 @@ void TQVPageControl::DrawCloseButton(TCanvas& canvas) const {
         canvas.Brush = TBrush{pressed ? DarkerColor(clBtnFace, 20) : clBtnFace};
         canvas.Rectangle(r);
     } else {
+        // Row by row, stopping short of the tab's right side: where the side
+        // is slanted the box would reach beyond it.
         canvas.Brush = TBrush{PageBackgroundColor()};
-        canvas.FillRect(Rect(r.Left - 2, r.Top - 2, r.Right + 2, r.Bottom + 2));
+        for (int y = r.Top - 2; y < r.Bottom + 2; ++y)
+            canvas.FillRect(Rect(r.Left - 2, y, std::min(r.Right + 2, TabRightSideAt(activeTabRect_, y)), y + 1));
     }
     const TColor glyph = pressed ? TColor{0x444444} : (hot ? clBlack : TColor{0x808080});
     canvas.Pen = TPen{glyph};

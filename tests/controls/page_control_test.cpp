@@ -7,10 +7,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 
 #include <memory>
 
+#include "controls/action_list.h"
 #include "page_control_fixture.h"
 #include "support/screenshots.h"
 
@@ -386,8 +388,9 @@ TEST(PageControl, CloseButtonPostsTheCloseRequest) {
 }
 
 TEST(PageControl, CloseButtonFaces) {
-    PageForm f({"First page", "Second page", "Third page"}, QSize(420, 160),
-               [](TQVPageControl& pc) { pc.SetOptions(pgTabCloseButton); }, 1);
+    PageForm f(
+        {"First page", "Second page", "Third page"}, QSize(420, 160),
+        [](TQVPageControl& pc) { pc.SetOptions(pgTabCloseButton); }, 1);
     TQVPageControl* pc = f.pc;
     Settle(pc);
     const TRect r = pc->CloseButtonRect();
@@ -433,7 +436,8 @@ void ChooseFromPopup(QMenu* menu, const QString& caption, QStringList& shown) {
 }
 
 TEST(PageControl, TabListButtonListsShownPagesAndActivatesTheChosenOne) {
-    PageForm f({"One", "Two", "Three", "Four"}, QSize(360, 160), [](TQVPageControl& pc) { pc.SetOptions(pgTabsPopup); });
+    PageForm f({"One", "Two", "Three", "Four"}, QSize(360, 160),
+               [](TQVPageControl& pc) { pc.SetOptions(pgTabsPopup); });
     TQVPageControl* pc = f.pc;
     f.pages[1]->SetTabVisible(false);
     f.pages[2]->SetPageVisible(false);
@@ -519,6 +523,75 @@ TEST(PageControl, WithoutPagesItPaintsAndFitsNothing) {
     bvtest::SaveScreenshot(image, "no-pages");
     EXPECT_FALSE(pc->TabsDirty());
     EXPECT_EQ(pagetest::At(image, 150, 75), ColorToRGB(clBtnFace));
+    // Narrower than the row's right margin: the row is over-full even
+    // without tabs, and still nothing is fitted.
+    pc->resize(10, 150);
+    pc->SetmyAutoFitTabs(true);
+    Settle(pc);
+    EXPECT_FALSE(pc->TabsDirty());
+}
+
+void PressCtrlTab(QWidget* form) {
+    QApplication::setActiveWindow(form);
+    QTest::keyClick(form, Qt::Key_Tab, Qt::ControlModifier);
+}
+
+TEST(PageControl, CtrlTabGoesToTheNextShownPageAndWraps) {
+    PageForm f({"One", "Two", "Three"}, QSize(360, 160), [](TQVPageControl& pc) { pc.SetAllowCtrlTab(true); });
+    const QList<TActionList*> lists = f.form.findChildren<TActionList*>();
+    ASSERT_EQ(lists.size(), 1);
+    ASSERT_EQ(lists[0]->Actions().size(), 1);
+    EXPECT_EQ(lists[0]->Actions()[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    PressCtrlTab(&f.form);
+    EXPECT_EQ(f.pc->ActivePageIndex(), 1);
+    PressCtrlTab(&f.form);
+    EXPECT_EQ(f.pc->ActivePageIndex(), 2);
+    PressCtrlTab(&f.form);
+    EXPECT_EQ(f.pc->ActivePageIndex(), 0);
+    // From the last page to the first whose tab is shown.
+    f.pages[0]->SetTabVisible(false);
+    f.pc->SetActivePageIndex(2);
+    PressCtrlTab(&f.form);
+    EXPECT_EQ(f.pc->ActivePageIndex(), 1);
+}
+
+TEST(PageControl, CtrlTabJoinsTheFormsFirstActionListOnce) {
+    auto withList = [](bool ctrlTabTaken) {
+        return [ctrlTabTaken](TQVPageControl& pc) {
+            auto* first = new TActionList(pc.window());
+            new TActionList(pc.window());
+            auto* existing = new QAction("Existing");
+            if (ctrlTabTaken) existing->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab));
+            first->AddAction(existing);
+            pc.SetAllowCtrlTab(true);
+        };
+    };
+    {
+        PageForm f({"One", "Two"}, QSize(300, 150), withList(true));
+        const QList<TActionList*> lists = f.form.findChildren<TActionList*>();
+        ASSERT_EQ(lists.size(), 2);
+        EXPECT_EQ(lists[0]->Actions().size(), 1);
+        EXPECT_TRUE(lists[1]->Actions().isEmpty());
+    }
+    {
+        PageForm f({"One", "Two"}, QSize(300, 150), withList(false));
+        const QList<TActionList*> lists = f.form.findChildren<TActionList*>();
+        ASSERT_EQ(lists.size(), 2);
+        ASSERT_EQ(lists[0]->Actions().size(), 2);
+        EXPECT_EQ(lists[0]->Actions()[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Tab));
+        // A second page control on the form finds the shortcut taken.
+        auto* second = new TQVPageControl(&f.form);
+        second->SetAllowCtrlTab(true);
+        second->Loaded();
+        EXPECT_EQ(lists[0]->Actions().size(), 2);
+        PressCtrlTab(&f.form);
+        EXPECT_EQ(f.pc->ActivePageIndex(), 1);
+    }
+    {
+        // Without AllowCtrlTab nothing is registered.
+        PageForm f({"One", "Two"});
+        EXPECT_TRUE(f.form.findChildren<TActionList*>().isEmpty());
+    }
 }
 
 }  // namespace
