@@ -23,24 +23,13 @@
 #include <iterator>
 
 #include "controls/cursor_walk.h"
+#include "controls/page_control.h"
 #include "foundation/busy_cursor.h"
 #include "support/screenshots.h"
 #include "controls/qv_tool_bar.h"
 
-// Stand-ins that carry the class names of controls written elsewhere.
+// A stand-in that carries the class name of a control written elsewhere.
 class TPlusMemo : public QWidget {
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
-class TQVPageControl : public QWidget {
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
-class TQVTabSheet : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;
@@ -172,7 +161,13 @@ TEST_F(CursorWalk, MainWindowToolBarsPagesAndGroupBoxes) {
     auto* layout = new QVBoxLayout(central);
     auto* pages = new TQVPageControl(central);
     auto* sheet = new TQVTabSheet(pages);
+    sheet->SetCaption("Sheet");
     auto* onSheet = new QLabel("On the sheet", sheet);
+    // A page that is not shown is walked all the same.
+    auto* hidden = new TQVTabSheet(pages);
+    auto* onHidden = new QLabel("On the hidden sheet", hidden);
+    pages->SetActivePage(sheet);
+    pages->Loaded();
     auto* group = new QGroupBox("Group", central);
     auto* inGroup = new QLabel("In the group", group);
     (new QVBoxLayout(group))->addWidget(inGroup);
@@ -194,8 +189,8 @@ TEST_F(CursorWalk, MainWindowToolBarsPagesAndGroupBoxes) {
         }
     }
     EXPECT_EQ(Own(inBar), Qt::IBeamCursor);
-    for (QWidget* w :
-         {central, static_cast<QWidget*>(pages), static_cast<QWidget*>(sheet), static_cast<QWidget*>(onSheet)})
+    for (QWidget* w : {central, static_cast<QWidget*>(pages), static_cast<QWidget*>(sheet),
+                       static_cast<QWidget*>(onSheet), static_cast<QWidget*>(hidden), static_cast<QWidget*>(onHidden)})
         EXPECT_EQ(Own(w), Qt::WaitCursor) << w->metaObject()->className();
     // A stock group box is no panel: neither it nor its children change.
     EXPECT_TRUE(Unset(group));
