@@ -17,6 +17,7 @@
 #include <QStyleOptionMenuItem>
 
 #include "controls/menu_accelerators.h"
+#include "controls/qv_link_label.h"
 #include "foundation/disabled_image.h"
 #include "foundation/dpi_scaling.h"
 #include "foundation/image_list.h"
@@ -287,11 +288,8 @@ bool MakesOwnMenus(const QObject* object) {
 bool IsSubMenu(const QMenu* menu) { return ParentMenu(menu) != nullptr; }
 
 QMenu* LinkLabelDropDownMenu(QObject* label) {
-    // The link label offers its drop-down menu by name.
-    if (label->metaObject()->indexOfMethod("GetDropDownMenu()") < 0) return nullptr;
-    QMenu* menu = nullptr;
-    QMetaObject::invokeMethod(label, "GetDropDownMenu", Qt::DirectConnection, Q_RETURN_ARG(QMenu*, menu));
-    return menu;
+    auto* link = qobject_cast<TQVLinkLabel*>(label);
+    return link != nullptr ? link->GetDropDownMenu() : nullptr;
 }
 
 }  // namespace

@@ -8,12 +8,12 @@
 #include <QWidget>
 
 #include "foundation/colors.h"
+#include "foundation/text_drawing.h"
 
 struct TRect;
 class TCanvas;
 
 enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
-enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 class TPanel : public QWidget {
     Q_OBJECT

@@ -13,21 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "controls/page_control.h"
 #include "controls/qv_htm_label.h"
 #include "controls/qv_icon_image.h"
 #include "controls/qv_link_label.h"
 #include "foundation/dpi_scaling.h"
 #include "foundation/image_list.h"
 #include "support/screenshots.h"
-
-// The page of a page control as the labels find it.
-class TQVTabSheet : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(uint SheetColor MEMBER sheetColor)
-public:
-    using QWidget::QWidget;
-    uint sheetColor = 0xF8F8F8;
-};
 
 namespace bvtest {
 
@@ -121,7 +113,7 @@ inline void RunLabelsGallery() {
     place(nowrap, S(17), "htm_no_wrap");
 
     auto* sheet = new TQVTabSheet(&form);
-    sheet->sheetColor = 0xF8F8F8;
+    sheet->SetColor(0xF8F8F8);
     auto* onSheet = new TQVHtmLabel(sheet);
     onSheet->Setaaa_AutoSizeVertical(true);
     onSheet->SetCaption("On a tab sheet the label takes the <b>sheet's colour</b>.");

@@ -27,6 +27,7 @@
 #include "foundation/canvas.h"
 #include "foundation/colors.h"
 #include "foundation/dpi_scaling.h"
+#include "controls/qv_link_label.h"
 #include "foundation/image_list.h"
 #include "foundation/text_drawing.h"
 #include "support/screenshots.h"
@@ -53,14 +54,6 @@ class TWebViewLite : public QWidget {
 public:
     explicit TWebViewLite(QWidget* parent) : QWidget(parent), inner(new TInnerPanel(this)) {}
     TInnerPanel* inner;
-};
-
-class TQVLinkLabel : public QWidget {
-    Q_OBJECT
-public:
-    explicit TQVLinkLabel(QWidget* parent) : QWidget(parent), dropDown(new QMenu(this)) {}
-    Q_INVOKABLE QMenu* GetDropDownMenu() const { return dropDown; }
-    QMenu* dropDown;
 };
 
 namespace {
@@ -210,7 +203,10 @@ TEST_F(MenuSkin, PopupsOfOtherControlsAreSkinnedToTheirDepth) {
     QAction* viewerSubSubItem = viewerSubSub->addAction("Latin-1");
 
     auto* link = new TQVLinkLabel(&form);
-    QAction* linkItem = link->dropDown->addAction("Choice");
+    link->SetMyMenuItems("Choice");
+    ASSERT_NE(link->GetDropDownMenu(), nullptr);
+    QAction* linkItem = link->GetDropDownMenu()->actions().value(0);
+    ASSERT_NE(linkItem, nullptr);
 
     auto* edit = new QLineEdit(&form);
     QMenu* editMenu = edit->createStandardContextMenu();
@@ -231,7 +227,7 @@ TEST_F(MenuSkin, PopupsOfOtherControlsAreSkinnedToTheirDepth) {
     EXPECT_EQ(viewerSub->style(), manager->MenuStyle());
 
     EXPECT_TRUE(manager->Hooks(linkItem));
-    EXPECT_EQ(link->dropDown->style(), manager->MenuStyle());
+    EXPECT_EQ(link->GetDropDownMenu()->style(), manager->MenuStyle());
     EXPECT_EQ(linkItem->text(), "Choice");
 
     EXPECT_NE(editMenu->style(), manager->MenuStyle());

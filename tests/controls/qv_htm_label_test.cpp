@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/page_control.h"
 #include "controls/qv_htm_label.h"
 #include "controls/qv_icon_image.h"
 #include "diagnostics/trace_desktop.h"
@@ -19,16 +20,6 @@
 #include "foundation/dpi_scaling.h"
 #include "foundation/simple_html.h"
 #include "support/screenshots.h"
-
-// The page of a page control as the labels find it: by class name, with its
-// colour in the property "SheetColor".
-class TQVTabSheet : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(uint SheetColor MEMBER sheetColor)
-public:
-    using QWidget::QWidget;
-    uint sheetColor = 0xF8F8F8;
-};
 
 namespace {
 
@@ -204,7 +195,7 @@ TEST_F(HtmLabel, BackgroundAndFrameTakeTheirColours) {
         palette.setColor(QPalette::Window, ColorToQColor(clYellow));
         form.setPalette(palette);
         TQVTabSheet sheet(&form);
-        sheet.sheetColor = 0x123456;
+        sheet.SetColor(0x123456);
         TQVHtmLabel* label = new TQVHtmLabel(c.onSheet ? static_cast<QWidget*>(&sheet) : &form);
         sheet.setGeometry(0, 0, 100, 40);
         label->setGeometry(0, 0, 100, 40);

@@ -7,26 +7,12 @@
 #include <QImage>
 
 #include "controls/qv_panel.h"
+#include "controls/page_control.h"
 #include "foundation/canvas.h"
 #include "foundation/default_font.h"
 #include "foundation/dpi_scaling.h"
 #include "foundation/text_drawing.h"
 #include "support/screenshots.h"
-
-// Stand-ins that carry the class names of the page control and its sheet.
-class TQVPageControl : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(bool aaa_ThemeUser MEMBER themeUser)
-public:
-    using QWidget::QWidget;
-    bool themeUser = true;
-};
-
-class TQVTabSheet : public QWidget {
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
 
 namespace {
 
@@ -210,13 +196,17 @@ TEST(QVPanel, InheritedColourComesFromAQVPanelOrATabSheet) {
     EXPECT_EQ(inner->Color(), 0xEDE4DEu);
 
     TQVPageControl pages;
+    pages.Setaaa_ThemeUser(true);
     auto* sheet = new TQVTabSheet(&pages);
     auto* onSheet = new TQVPanel(sheet);
     onSheet->resize(100, 50);
     onSheet->SetMyTheme(ptWindows);
     Grab(onSheet);
     EXPECT_EQ(onSheet->Color(), 0xF8F8F8u);
-    pages.themeUser = false;
+    pages.Setaaa_ThemeUser(false);
+    pages.Setaaa_ThemeXP(false);
+    pages.Setaaa_ThemeWindows(false);
+    pages.SetmyBackgroundWinColor(false);
     Grab(onSheet);
     EXPECT_EQ(onSheet->Color(), clBtnFace);
 }
