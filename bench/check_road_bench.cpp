@@ -1,5 +1,5 @@
 // The whole road of a check: scheduler, workers, HTTP client, classification
-// and the in-memory grid, against the test server, over 1000 URLs of real
+// and the real result grid, against the test server, over 1000 URLs of real
 // documentation pages and other files (bench/corpus.h). The server runs in a
 // child process, so the process's CPU time is the check road's alone. Also:
 // the page analysis alone over the same bodies, the road without HTTP, and
@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTimer>
 
 #include "engine/check/check_lock.h"
@@ -42,7 +42,8 @@
 #include "engine/sources/bookmark_rows.h"
 #include "foundation/string_case.h"
 #include "support/http_test_server.h"
-#include "support/in_memory_grid.h"
+#include "support/main_window_grid.h"
+#include "support/main_window_recorder.h"
 
 #include "corpus.h"
 
@@ -221,7 +222,7 @@ const std::vector<TRoadFile>& RoadFiles() {
     return files;
 }
 
-// The engine bound to an in-memory grid and window, with one scheduler.
+// The engine bound to the result grid and a window stand-in, with one scheduler.
 class World {
 public:
     World() {
@@ -246,7 +247,7 @@ public:
     }
 
     bvtest::EngineTestEnv env;
-    bvtest::InMemoryGrid grid;
+    bvtest::MainWindowGrid grid;
     bvtest::InMemoryMainWindow window;
     TMyCheck check;
 };
@@ -485,7 +486,8 @@ int main(int argc, char** argv) {
     ::close(portPipe[0]);
 
     {
-        QCoreApplication app(argc, argv);
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
         bvtest::InitHttpTestProcess();
         BuildLowerCaseTable();
         benchmark::Initialize(&argc, argv);

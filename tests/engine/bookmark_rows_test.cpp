@@ -10,7 +10,7 @@
 #include "engine/engine_state.h"
 #include "engine/sources/bookmark_list.h"
 #include "engine/sources/bookmark_orders.h"
-#include "support/in_memory_grid.h"
+#include "support/main_window_grid.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ protected:
         return images;
     }
 
-    bvtest::InMemoryGrid grid;
+    bvtest::MainWindowGrid grid;
 };
 
 TEST_F(BookmarkRowsTest, AddBookmarkFillsBookmarkAndRow) {
@@ -68,7 +68,7 @@ TEST_F(BookmarkRowsTest, AddBookmarkFillsBookmarkAndRow) {
     EXPECT_EQ(row->GetCellText(c.colLinkFoundIn), "http://from/");
     EXPECT_EQ(row->GetCellText(c.colAbsolutePath), "Bar\\Tech\\C++");
     EXPECT_EQ(row->GetCellText(c.colFolder), "C++");
-    EXPECT_TRUE(grid.Row(0)->IsImageCell(c.colImage));
+    EXPECT_EQ(grid.Row(0)->GetCellType(c.colImage), TNextGridCellType::ctImage);
     EXPECT_EQ(row->GetCellImageIndex(c.colImage), 0);
 
     Add("http://b.example/", "", "Top");
@@ -147,9 +147,11 @@ TEST_F(BookmarkRowsTest, RebuildShowsTheListOrderWithImageZero) {
     a->StatusText = "file not found";
     BookmarkList()->Sort(CompareBookmarksErrorsFirst);
 
+    const int inserts = grid.ViewInserts();
     RebuildGridRows();
-    EXPECT_EQ(grid.UpdateDepth(), 0);
-    EXPECT_EQ(grid.BeginUpdateCalls(), 1);
+    EXPECT_EQ(grid.UpdateCount(), 0);
+    // The rows reach the view in one insert.
+    EXPECT_EQ(grid.ViewInserts() - inserts, 1);
     EXPECT_EQ(Column(c.colName), (std::vector<std::string>{"a", "c", "b"}));
     EXPECT_EQ(Column(c.colStatus), (std::vector<std::string>{"404", "", ""}));
     EXPECT_EQ(Images(), (std::vector<int>{0, 0, 0}));
@@ -186,7 +188,7 @@ TEST_F(BookmarkRowsTest, DuplicatesViewShowsRunsOnly) {
     Add("http://other.example", "o3");
 
     FindDuplicateBookmarks();
-    EXPECT_EQ(grid.UpdateDepth(), 0);
+    EXPECT_EQ(grid.UpdateCount(), 0);
     ASSERT_EQ(grid.GetCount(), 5);
     EXPECT_EQ(Images(), (std::vector<int>{3, 4, 4, 3, 4}));
     // Rows come in the sorted list's order, each run led by image 3.
@@ -234,3 +236,5 @@ TEST_F(BookmarkRowsTest, DuplicatesViewWithoutDuplicatesIsEmpty) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) { return bvtest::RunGridTests(argc, argv); }

@@ -8,7 +8,9 @@
 #include "foundation/file_queries.h"
 #include "foundation/ini_file.h"
 #include "platform/user_value_store.h"
-#include "support/in_memory_grid.h"
+#include "foundation/dpi_scaling.h"
+#include "support/main_window_grid.h"
+#include "support/main_window_recorder.h"
 
 using bvtest::EngineTestEnv;
 
@@ -74,25 +76,14 @@ TEST(ProgramSettings, WindowStateBoundsAndColumnWidths) {
     EngineTestEnv env;
     InitProgramPaths();
     bvtest::InMemoryMainWindow window;
-    bvtest::InMemoryGrid grid;
+    bvtest::MainWindowGrid grid;
     Engine().Ui.MainWindow = &window;
-    Engine().Ui.Grid = &grid;
-    std::string widthsFile;
-    std::string widthsSection;
-    grid.OnSaveColumnWidths = [&](const std::string& file, std::string_view section) {
-        widthsFile = file;
-        widthsSection = std::string(section);
-        // The settings are on disk already, so the grid's own write stays.
-        TMyIniFile ini(file);
-        EXPECT_EQ(ini.ReadInteger("General", "version", 0), 400);
-        ini.WriteInteger("MainWindow", "colUrl_width", 250);
-    };
+    grid.Bind(Engine().Ui);
+    grid.SetColumnWidth(grid.Columns.colUrl, ScaleForDpi(321));
 
     window.bounds = {10, 20, 800, 600};
     window.alwaysOnTop = true;
     SaveSettings();
-    EXPECT_EQ(widthsFile, SettingsFile());
-    EXPECT_EQ(widthsSection, "MainWindow");
     {
         TMyIniFile ini(SettingsFile());
         EXPECT_EQ(ini.ReadInteger("Window", "state", 0), 1);
@@ -101,7 +92,10 @@ TEST(ProgramSettings, WindowStateBoundsAndColumnWidths) {
         EXPECT_EQ(ini.ReadInteger("Window", "width", 0), 800);
         EXPECT_EQ(ini.ReadInteger("Window", "height", 0), 600);
         EXPECT_EQ(ini.ReadRaw("General", "AlwaysOnTop"), "1");
-        EXPECT_EQ(ini.ReadInteger("MainWindow", "colUrl_width", 0), 250);
+        // The grid's widths, written after the settings, stay in the file.
+        EXPECT_EQ(ini.ReadInteger("MainWindow", "colUrl_width", 0), 321);
+        EXPECT_EQ(ini.ReadInteger("MainWindow", "colName_width", 0), 140);
+        EXPECT_EQ(ini.ReadRaw("MainWindow", "colImage_width"), "");
     }
 
     // Maximised writes 2, minimised 1; neither touches the saved bounds.
@@ -170,15 +164,12 @@ TEST(ProgramSettings, NothingIsSavedWithoutADataFolder) {
     ASSERT_EQ(Engine().DataDir, "");
     bvtest::RootFileWatch root("brokvine.ini");
     bvtest::InMemoryMainWindow window;
-    bvtest::InMemoryGrid grid;
+    bvtest::MainWindowGrid grid;
     Engine().Ui.MainWindow = &window;
-    Engine().Ui.Grid = &grid;
-    int widthWrites = 0;
-    grid.OnSaveColumnWidths = [&](const std::string&, std::string_view) { ++widthWrites; };
+    grid.Bind(Engine().Ui);
     Engine().BookmarkChrome = "/p/Bookmarks";
 
     EXPECT_FALSE(SaveSettings());
-    EXPECT_EQ(widthWrites, 0);
     EXPECT_EQ(StoredSetupPath(), "");
     if (!root.ExistedBefore()) {
         EXPECT_FALSE(root.Appeared());
@@ -194,3 +185,5 @@ TEST(ProgramSettings, UserAgentAndTranslation) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) { return bvtest::RunGridTests(argc, argv); }

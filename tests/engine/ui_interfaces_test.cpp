@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "platform/answer_hook.h"
-#include "support/in_memory_grid.h"
+#include "support/main_window_grid.h"
+#include "support/main_window_recorder.h"
 
 namespace {
 
@@ -67,15 +68,17 @@ TEST(EngineUi, BoundWindowAndHooksAreCalled) {
 }
 
 TEST(EngineUi, GridUpdateBracketClosesOnEveryPath) {
-    bvtest::InMemoryGrid grid;
+    bvtest::MainWindowGrid grid;
     try {
         TGridUpdate update(&grid);
-        EXPECT_EQ(grid.UpdateDepth(), 1);
+        EXPECT_EQ(grid.UpdateCount(), 1);
         throw std::runtime_error("reader failed");
     } catch (const std::runtime_error&) {
     }
-    EXPECT_EQ(grid.UpdateDepth(), 0);
+    EXPECT_EQ(grid.UpdateCount(), 0);
     TGridUpdate none(nullptr);
 }
 
 }  // namespace
+
+int main(int argc, char** argv) { return bvtest::RunGridTests(argc, argv); }

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include "engine/check/check_lock.h"
 #include "engine/check/check_scheduler.h"
@@ -30,7 +30,8 @@
 #include "engine/engine_test_env.h"
 #include "foundation/string_case.h"
 #include "support/http_test_server.h"
-#include "support/in_memory_grid.h"
+#include "support/main_window_grid.h"
+#include "support/main_window_recorder.h"
 
 namespace bvtest {
 
@@ -91,11 +92,11 @@ public:
         return rows_[static_cast<std::size_t>(index)].get();
     }
     void Select(int index) { selected_[Row(index)] = true; }
-    bool AllowSort() const { return inner_.AllowSort(); }
-    int UpdateDepth() const { return inner_.UpdateDepth(); }
+    bool AllowSort() const { return inner_.aaa_AllowSort(); }
+    int UpdateDepth() const { return inner_.UpdateCount(); }
 
 private:
-    InMemoryGrid inner_;
+    MainWindowGrid inner_;
     std::vector<std::unique_ptr<RecordingRow>> rows_;
     std::map<const IResultGridRow*, bool> selected_;
 };
@@ -275,7 +276,8 @@ public:
 // The test program's start: an application object for the event loop and
 // the HTTP client's process set-up.
 inline int RunCheckTests(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     InitHttpTestProcess();
     BuildLowerCaseTable();
     ::testing::InitGoogleTest(&argc, argv);
