@@ -519,6 +519,11 @@ void TNextGrid::SortRows() {
         std::stable_sort(positions.begin(), positions.end(),
                          [&](int a, int b) { return keys[index(a)].compare(keys[index(b)]) > 0; });
     }
+    // The selection model would move every selected row as a persistent
+    // index; the rows' own marks carry the selection over instead.
+    QItemSelectionModel* selection = tree_ != nullptr ? tree_->selectionModel() : nullptr;
+    const QSignalBlocker blocker(selection);
+    if (selection != nullptr && selectedCount_ > 0) selection->select(QItemSelection(), QItemSelectionModel::Clear);
     if (model_ != nullptr) model_->BeginSort();
     std::vector<TNextGridItem*> sorted(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -527,7 +532,23 @@ void TNextGrid::SortRows() {
     }
     order_.swap(sorted);
     if (model_ != nullptr) model_->EndSort();
+    if (selection != nullptr && selectedCount_ > 0) selection->select(SelectedRanges(), QItemSelectionModel::Select);
     if (tree_ != nullptr) tree_->viewport()->update();
+}
+
+QItemSelection TNextGrid::SelectedRanges() const {
+    QItemSelection ranges;
+    const int last = ColumnCount() - 1;
+    for (int r = 0; r < shownRows_;) {
+        if (!order_[static_cast<std::size_t>(r)]->selected_) {
+            ++r;
+            continue;
+        }
+        const int first = r;
+        while (r < shownRows_ && order_[static_cast<std::size_t>(r)]->selected_) ++r;
+        ranges.append(QItemSelectionRange(model_->index(first, 0), model_->index(r - 1, last)));
+    }
+    return ranges;
 }
 
 // --- key and mouse ------------------------------------------------------

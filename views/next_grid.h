@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include <QItemSelection>
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
@@ -63,6 +64,7 @@ public:
 private:
     friend class TNextGrid;
     friend class TNextGridModel;
+    friend class TNextGridDelegate;
     bool HasCell(int column) const;
 
     std::vector<std::string> texts_;
@@ -212,9 +214,11 @@ private:
     bool HasColumnNames() const;
     void ShowPendingRows();
     void SortRows();
+    // The selected rows as runs of display rows.
+    QItemSelection SelectedRanges() const;
     void ScrollToRow(const TNextGridItem* row);
     void RepaintRow(const TNextGridItem* row);
-    void SyncSelection(const class QItemSelection& selected, const class QItemSelection& deselected);
+    void SyncSelection(const QItemSelection& selected, const QItemSelection& deselected);
     void ColumnResized(int column, int newSize);
     void TreeKeyDown(class QKeyEvent* event, bool& handled);
     void TreeDblClick();

@@ -114,7 +114,9 @@ QSize TNextGridDelegate::sizeHint(const QStyleOptionViewItem& /*option*/, const 
 void TNextGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const TVirtualTreeColors& colors = grid_->colors_;
     const QRect r = option.rect;
-    const bool selected = (option.state & QStyle::State_Selected) != 0;
+    TNextGridItem* row = RowOf(index);
+    // The row's own mark: the same as the view's state, without a search.
+    const bool selected = row != nullptr ? row->selected_ : (option.state & QStyle::State_Selected) != 0;
     const bool hot = (option.state & QStyle::State_MouseOver) != 0;
     TColor background = colors.Color;
     if (selected) background = grid_->Focused() ? colors.FocusedSelectionColor : colors.UnfocusedSelectionColor;
@@ -123,7 +125,6 @@ void TNextGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
     painter->drawLine(r.right(), r.top(), r.right(), r.bottom());
 
-    TNextGridItem* row = RowOf(index);
     const int column = index.column();
     if (row == nullptr || column < 0) return;
     const TImageList* images = grid_->images_;
