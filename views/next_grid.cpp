@@ -9,8 +9,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
-#include <QVBoxLayout>
 
+#include "controls/align.h"
+#include "controls/qv_panel.h"
 #include "foundation/canvas.h"
 #include "foundation/default_font.h"
 #include "foundation/dpi_scaling.h"
@@ -140,6 +141,8 @@ TNextGrid::~TNextGrid() {
 
 QTreeView* TNextGrid::Tree() const { return tree_; }
 
+QWidget* TNextGrid::HostPanel() const { return host_; }
+
 void TNextGrid::Loaded() {
     CreateGrid();
     SetShowHeader(showHeader_);
@@ -151,16 +154,18 @@ void TNextGrid::Loaded() {
 void TNextGrid::CreateGrid() {
     if (created_) return;
     created_ = true;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    host_ = new QWidget(this);
-    layout->addWidget(host_);
-    auto* hostLayout = new QVBoxLayout(host_);
-    hostLayout->setContentsMargins(0, 0, 0, 0);
+    // The host panel draws a one-pixel theme line on each side of the tree.
+    host_ = new TQVPanel(this);
+    host_->SetMyTheme(TQVPanelTheme::ptWindows);
+    host_->SetMyThemeLineLeft(true);
+    host_->SetMyThemeLineUpper(true);
+    host_->SetMyThemeLineRight(true);
+    host_->SetMyThemeLineBottom(true);
+    SetAlign(host_, TAlign::alClient);
 
     model_ = new TNextGridModel(this);
     tree_ = new TNextGridTree(this, host_);
-    hostLayout->addWidget(tree_);
+    SetAlign(tree_, TAlign::alClient);
     tree_->setFrameShape(QFrame::NoFrame);
     header_ = new TNextGridHeader(this);
     tree_->setHeader(header_);

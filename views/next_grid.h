@@ -29,6 +29,7 @@ class TNextGridModel;
 class TNextGridTree;
 class TNextGridHeader;
 class TNextGridDelegate;
+class TQVPanel;
 
 // How a cell's text is shown: as text (CR as ';', LF dropped) or as the
 // image of the grid's image list whose index the text's digits give.
@@ -201,7 +202,7 @@ public:
     const TVirtualTreeColors& Colors() const { return colors_; }
     int DefaultRowHeight() const { return rowHeight_; }
     QTreeView* Tree() const;
-    QWidget* HostPanel() const { return host_; }
+    QWidget* HostPanel() const;
     TNextGridItem* ItemAtDisplay(int displayIndex) const;
 
 private:
@@ -223,7 +224,7 @@ private:
     void TreeKeyDown(class QKeyEvent* event, bool& handled);
     void TreeDblClick();
 
-    QWidget* host_ = nullptr;
+    TQVPanel* host_ = nullptr;
     TNextGridTree* tree_ = nullptr;
     TNextGridModel* model_ = nullptr;
     TNextGridHeader* header_ = nullptr;
