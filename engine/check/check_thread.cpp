@@ -1,11 +1,6 @@
 #include "engine/check/check_thread.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
+#include <condition_variable>
 #include <memory>
 #include <utility>
 
@@ -18,27 +13,46 @@
 #include "engine/http/idn_encoding.h"
 #include "engine/http/my_win_inet.h"
 
-void SetCurrentThreadLowestPriority() {
-    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
-    errno = 0;
-    const int current = ::getpriority(PRIO_PROCESS, tid);
-    if (current == -1 && errno != 0) return;
-    ::setpriority(PRIO_PROCESS, tid, std::min(current + 10, 19));
-}
+struct TCheckThread::TEnd {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool started = false;
+    bool done = false;
+};
 
 TCheckThread::TCheckThread(TDoneHandler onDone, QObject* parent)
-    : QThread(parent), onDone_(std::move(onDone)), clientFactory_(Engine().CheckClientFactory) {
-    setStackSize(kCheckThreadStackSize);
-    // Frees itself: the object lives on the main thread, which deletes it
-    // once the body has ended.
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
-}
+    : QObject(parent),
+      onDone_(std::move(onDone)),
+      clientFactory_(Engine().CheckClientFactory),
+      end_(std::make_shared<TEnd>()) {}
 
 TCheckThread::~TCheckThread() = default;
 
-void TCheckThread::run() {
-    SetCurrentThreadLowestPriority();
-    Execute();
+void TCheckThread::start() {
+    {
+        std::lock_guard guard(end_->lock);
+        if (end_->started) return;
+        end_->started = true;
+    }
+    const bool running = CheckWorkerThreads().Run([this, end = end_] {
+        Execute();
+        // Frees itself: the object lives on the main thread, which deletes it
+        // once the body has ended. Nothing here touches it after this call.
+        QMetaObject::invokeMethod(this, &QObject::deleteLater, Qt::QueuedConnection);
+        std::lock_guard guard(end->lock);
+        end->done = true;
+        end->ended.notify_all();
+    });
+    if (!running) {
+        // No thread could be made: the body ends before it began.
+        std::lock_guard guard(end_->lock);
+        end_->done = true;
+    }
+}
+
+void TCheckThread::wait() {
+    std::unique_lock guard(end_->lock);
+    end_->ended.wait(guard, [this] { return !end_->started || end_->done; });
 }
 
 void TCheckThread::Execute() {
@@ -50,7 +64,8 @@ void TCheckThread::Execute() {
         else
             RequestLoop();
     } catch (...) {
-        ReportWorkerException(this);
+        // The reporter hands a worker thread's exception to the main thread.
+        ReportWorkerException(QThread::currentThread());
     }
     TraceThreadLeave();
 }

@@ -4,7 +4,10 @@
 // (or, for a row to be checked again in a browser engine, runs the helper
 // program), hands status, final URL, headers and body back to the main
 // thread with a blocking call, and frees itself when it ends. It never
-// touches the grid or a bookmark; it knows its row only by index.
+// touches the grid or a bookmark; it knows its row only by index. Its body
+// runs on a thread of its own (4 MB of stack, lowest priority) from the
+// check workers' threads (worker_threads.h), which outlive it for the next
+// worker.
 
 #include <cstdint>
 #include <functional>
@@ -12,22 +15,23 @@
 #include <mutex>
 #include <string>
 
+#include <QObject>
 #include <QThread>
 
 #include "diagnostics/traced_thread.h"
+#include "engine/check/worker_threads.h"
 
 class TMyWinInet;
 
-// The stack of every check worker.
-inline constexpr std::uint32_t kCheckThreadStackSize = 4194304;
+class TCheckThread : public QObject, public TTracedThread {
+    Q_OBJECT
 
-class TCheckThread : public QThread, public TTracedThread {
 public:
     // The hand-back: runs on the main thread while the worker waits.
     using TDoneHandler = std::function<void(TCheckThread& thread)>;
 
-    // Created on the main thread and not started ("suspended"), with a stack
-    // of 4 MB; deleted on the main thread once its body has ended. onDone is
+    // Created on the main thread and not started ("suspended"); deleted on
+    // the main thread once its body has ended. onDone is
     // the hand-back; parent (may be nullptr) keeps track of living workers.
     // The engine's client factory is copied here, so the worker never reads
     // the engine state from its own thread.
@@ -35,6 +39,13 @@ public:
     ~TCheckThread() override;
 
     std::string ClassName() const override { return "TCheckThread"; }
+
+    // Runs the body (Execute) on a thread of its own with a stack of
+    // stackSize() bytes at the lowest priority.
+    void start();
+    std::uint32_t stackSize() const { return kCheckThreadStackSize; }
+    // Waits until the body has ended (at once when it never started).
+    void wait();
 
     // Settings, filled in by the scheduler before the start.
     bool ViaBrowser = false;
@@ -62,11 +73,11 @@ public:
     // Main thread: the hand-back will do nothing (its receiver is going away).
     void DetachDoneHandler() { onDone_ = nullptr; }
 
-protected:
-    // The thread body (Execute).
-    void run() override;
-
 private:
+    // The body's end, shared with the thread that runs it, which may still
+    // signal it when this object is already gone.
+    struct TEnd;
+
     void Execute();
     void RequestLoop();
     bool DoRequest();
@@ -87,8 +98,5 @@ private:
     // main thread closes its handles only while holding the same lock.
     std::mutex winInetLock_;
     TMyWinInet* winInet_ = nullptr;
+    std::shared_ptr<TEnd> end_;
 };
-
-// Lowers the calling thread's scheduling priority: its nice value is raised
-// by 10 (at most to 19).
-void SetCurrentThreadLowestPriority();

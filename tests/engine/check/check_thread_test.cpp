@@ -210,6 +210,16 @@ TEST_F(CheckThreadTest, ClosingTheHandlesEndsAStalledRequestAtOnce) {
     EXPECT_EQ(result.status, 0);
 }
 
+TEST_F(CheckThreadTest, AWorkerStartedAfterAnotherHasEndedRunsOnTheThreadItLeft) {
+    THttpTestServer server;
+    server.Answer("/ok", THttpScript::Response(200, {"Content-Type: text/html"}, "<html>fine</html>"));
+    EXPECT_EQ(Run(server.Url("/ok")).status, 200);
+    ASSERT_TRUE(bvtest::WaitWithEvents([] { return CheckWorkerThreads().IdleThreads() > 0; }, 5000));
+    const std::size_t made = CheckWorkerThreads().ThreadsMade();
+    EXPECT_EQ(Run(server.Url("/ok")).status, 200);
+    EXPECT_EQ(CheckWorkerThreads().ThreadsMade(), made);
+}
+
 TEST(CheckThreadPriorityTest, LowestPriorityRaisesTheNiceValueOfTheCallingThreadOnly) {
     const auto mainTid = static_cast<id_t>(::syscall(SYS_gettid));
     const int mainBefore = ::getpriority(PRIO_PROCESS, mainTid);
