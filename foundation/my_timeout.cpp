@@ -13,31 +13,23 @@ std::uint64_t TickCount() {
 TMyTimeout::TMyTimeout(TTickSource ticks) : ticks_(std::move(ticks)) {}
 
 void TMyTimeout::StartSeconds(int seconds) {
-    TMyLockGuard guard(lock_);
     if (seconds < 1) seconds = 120;
-    start_tick_ = ticks_();
-    deadline_ = ticks_() + static_cast<std::uint64_t>(seconds) * 1000u;
+    start_tick_.store(ticks_());
+    deadline_.store(ticks_() + static_cast<std::uint64_t>(seconds) * 1000u);
 }
 
 void TMyTimeout::StartMilliseconds(int milliseconds) {
-    TMyLockGuard guard(lock_);
     if (milliseconds < 1) milliseconds = 500;
-    start_tick_ = ticks_();
-    deadline_ = ticks_() + static_cast<std::uint64_t>(milliseconds);
+    start_tick_.store(ticks_());
+    deadline_.store(ticks_() + static_cast<std::uint64_t>(milliseconds));
 }
 
 bool TMyTimeout::IsTimedOut() {
-    TMyLockGuard guard(lock_);
-    if (deadline_ == 0) return false;
-    return ticks_() > deadline_;
+    const std::uint64_t deadline = deadline_.load();
+    if (deadline == 0) return false;
+    return ticks_() > deadline;
 }
 
-std::uint64_t TMyTimeout::Deadline() {
-    TMyLockGuard guard(lock_);
-    return deadline_;
-}
+std::uint64_t TMyTimeout::Deadline() { return deadline_.load(); }
 
-std::uint64_t TMyTimeout::StartTick() {
-    TMyLockGuard guard(lock_);
-    return start_tick_;
-}
+std::uint64_t TMyTimeout::StartTick() { return start_tick_.load(); }

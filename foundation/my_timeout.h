@@ -1,10 +1,9 @@
 #pragma once
 // A deadline on the monotonic millisecond tick count.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
-
-#include "foundation/critical_section.h"
 
 // Milliseconds of a monotonic clock; never 0 in practice (see TickCount).
 using TTickSource = std::function<std::uint64_t()>;
@@ -28,8 +27,11 @@ public:
     std::uint64_t StartTick();
 
 private:
+    // One thread may start the deadline while another polls it. Each value
+    // is read and written whole and no method needs the two together, so
+    // atomics serve where a lock would cost every poll (the HTTP client
+    // polls twice per body block).
     TTickSource ticks_;
-    TMyCriticalSection lock_;
-    std::uint64_t deadline_ = 0;
-    std::uint64_t start_tick_ = 0;
+    std::atomic<std::uint64_t> deadline_{0};
+    std::atomic<std::uint64_t> start_tick_{0};
 };
