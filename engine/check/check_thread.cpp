@@ -80,10 +80,10 @@ void TCheckThread::RequestLoop() {
             in2xx = StatusCode >= 200 && StatusCode <= 299;
         }
     } catch (...) {
-        HandBack();
+        HandBack(false);
         throw;
     }
-    HandBack();
+    HandBack(true);
 }
 
 bool TCheckThread::DoRequest() {
@@ -155,15 +155,25 @@ void TCheckThread::RunViaBrowser() {
         ResponseHeaders = headers;
         Content = page;
     } catch (...) {
-        HandBack();
+        HandBack(false);
         throw;
     }
-    HandBack();
+    HandBack(true);
 }
 
-void TCheckThread::HandBack() {
+void TCheckThread::HandBack(bool bodyEnds) {
     // Synchronize: the main thread runs SyncDone while this thread waits.
-    QMetaObject::invokeMethod(this, [this] { SyncDone(); }, Qt::BlockingQueuedConnection);
+    // When nothing but the end of the body follows, the thread may take the
+    // next worker as soon as it is free: the scheduler starts that worker
+    // right after this hand-back, and so need not wake another thread.
+    TWorkerThreads::TThread* const thread = bodyEnds ? TWorkerThreads::CurrentThread() : nullptr;
+    QMetaObject::invokeMethod(
+        this,
+        [this, thread] {
+            SyncDone();
+            TWorkerThreads::EndingSoon(thread);
+        },
+        Qt::BlockingQueuedConnection);
     // The main thread has taken what it needs. A body of a hundred kilobytes
     // is released here, on this thread, not with the thread object on the
     // main thread.

@@ -85,8 +85,9 @@ private:
     void HeaderFilter(TMyWinInet& sender, const std::string& headers, std::int32_t statusCode,
                       std::int32_t& maxKB, bool& cancel);
     void AbortPoll(TMyWinInet& sender, bool& abort);
-    // Synchronize(SyncDone).
-    void HandBack();
+    // Synchronize(SyncDone). bodyEnds: only the end of the body follows (no
+    // exception to report).
+    void HandBack(bool bodyEnds);
     void SyncDone();
     void PublishWinInet(TMyWinInet* client);
 

@@ -22,12 +22,6 @@ void SetCurrentThreadLowestPriority() {
 
 namespace {
 
-// One thread's mailbox: the task handed to it while it waits.
-struct TSlot {
-    std::condition_variable wake;
-    std::function<void()> task;
-};
-
 // Thread attributes with the workers' stack, destroyed with the object.
 class TThreadAttributes {
 public:
@@ -49,44 +43,75 @@ private:
 
 }  // namespace
 
+// One thread's mailbox: the next task handed to it, while it waits or while
+// its current task is ending.
+struct TWorkerThreads::TThread {
+    TShared* shared = nullptr;
+    std::condition_variable wake;
+    std::function<void()> next;
+    bool ending = false;
+};
+
 struct TWorkerThreads::TShared {
     std::chrono::milliseconds idleTime;
     std::size_t maxIdle = 0;
     mutable std::mutex lock;
     // The waiting threads, the one that waited longest first.
-    std::vector<TSlot*> idle;
+    std::vector<TThread*> idle;
+    // Threads whose task is ending and blocks no more.
+    std::vector<TThread*> ending;
     std::size_t made = 0;
     bool stopping = false;
 };
 
 namespace {
 
-// What a new thread starts with; it owns the thread's slot.
+thread_local TWorkerThreads::TThread* t_thread = nullptr;
+
+// What a new thread starts with.
 struct TThreadStart {
     std::shared_ptr<TWorkerThreads::TShared> shared;
     std::function<void()> task;
 };
 
+void Unlist(std::vector<TWorkerThreads::TThread*>& list, TWorkerThreads::TThread* thread) {
+    const auto it = std::find(list.begin(), list.end(), thread);
+    if (it != list.end()) list.erase(it);
+}
+
 void* WorkerThreadMain(void* arg) {
     const std::unique_ptr<TThreadStart> start(static_cast<TThreadStart*>(arg));
     const std::shared_ptr<TWorkerThreads::TShared> shared = std::move(start->shared);
-    TSlot slot;
-    slot.task = std::move(start->task);
+    TWorkerThreads::TThread self;
+    self.shared = shared.get();
+    self.next = std::move(start->task);
+    t_thread = &self;
     SetCurrentThreadLowestPriority();
+    std::unique_lock guard(shared->lock);
     for (;;) {
-        slot.task();
-        std::unique_lock guard(shared->lock);
-        slot.task = nullptr;
+        std::function<void()> task = std::move(self.next);
+        self.next = nullptr;
+        guard.unlock();
+        task();
+        task = nullptr;
+        guard.lock();
+        if (self.ending) {
+            self.ending = false;
+            Unlist(shared->ending, &self);
+        }
+        // A task was handed over while this one was ending.
+        if (self.next) continue;
         if (shared->stopping || shared->idle.size() >= shared->maxIdle) break;
-        shared->idle.push_back(&slot);
-        // Run() takes the slot out of the list and fills its task under the
-        // lock, so after the wait the slot is either listed or has a task.
-        slot.wake.wait_for(guard, shared->idleTime, [&] { return slot.task || shared->stopping; });
-        if (!slot.task) {
-            shared->idle.erase(std::find(shared->idle.begin(), shared->idle.end(), &slot));
+        shared->idle.push_back(&self);
+        // Run() takes the thread out of the list and fills in its task under
+        // the lock, so after the wait it is either listed or has a task.
+        self.wake.wait_for(guard, shared->idleTime, [&] { return self.next || shared->stopping; });
+        if (!self.next) {
+            Unlist(shared->idle, &self);
             break;
         }
     }
+    t_thread = nullptr;
     return nullptr;
 }
 
@@ -101,18 +126,26 @@ TWorkerThreads::TWorkerThreads(std::chrono::milliseconds idleTime, std::size_t m
 TWorkerThreads::~TWorkerThreads() {
     std::lock_guard guard(shared_->lock);
     shared_->stopping = true;
-    for (TSlot* slot : shared_->idle) slot->wake.notify_one();
+    for (TThread* thread : shared_->idle) thread->wake.notify_one();
 }
 
 bool TWorkerThreads::Run(std::function<void()> task) {
     {
         std::lock_guard guard(shared_->lock);
+        // A thread whose task is ending takes the next one without a wake-up.
+        if (!shared_->ending.empty()) {
+            TThread* thread = shared_->ending.front();
+            shared_->ending.erase(shared_->ending.begin());
+            thread->ending = false;
+            thread->next = std::move(task);
+            return true;
+        }
         if (!shared_->idle.empty()) {
             // The thread that waited least is the likeliest to be warm.
-            TSlot* slot = shared_->idle.back();
+            TThread* thread = shared_->idle.back();
             shared_->idle.pop_back();
-            slot->task = std::move(task);
-            slot->wake.notify_one();
+            thread->next = std::move(task);
+            thread->wake.notify_one();
             return true;
         }
         ++shared_->made;
@@ -128,6 +161,17 @@ bool TWorkerThreads::Run(std::function<void()> task) {
     // The thread owns it now.
     start.release();
     return true;
+}
+
+TWorkerThreads::TThread* TWorkerThreads::CurrentThread() { return t_thread; }
+
+void TWorkerThreads::EndingSoon(TThread* thread) {
+    if (thread == nullptr) return;
+    TShared& shared = *thread->shared;
+    std::lock_guard guard(shared.lock);
+    if (thread->ending || thread->next || shared.stopping) return;
+    thread->ending = true;
+    shared.ending.push_back(thread);
 }
 
 std::size_t TWorkerThreads::ThreadsMade() const {

@@ -3,8 +3,11 @@
 // thread of its own with a 4 MB stack at the lowest priority, as if the
 // thread had been created for it; but a thread whose task has ended waits a
 // while for the next one instead of ending, so a check of many rows does not
-// create and tear down a thread per row. A task never waits for a free
-// thread: when none is idle, a new one is made.
+// create and tear down a thread per row. A task never waits for a busy
+// thread: when none is idle, a new one is made. The one exception is a
+// thread whose task was declared to be ending (EndingSoon): the next task
+// may be handed to it, to start the moment the ending one returns, so that
+// no sleeping thread has to be woken for it.
 
 #include <chrono>
 #include <cstddef>
@@ -34,6 +37,14 @@ public:
     std::size_t IdleThreads() const;
 
     struct TShared;
+    struct TThread;
+
+    // Inside a task: the thread it runs on; nullptr on other threads.
+    static TThread* CurrentThread();
+    // Any thread, while thread's task is still running: that task will
+    // return without blocking any more, so the next Run of its pool may hand
+    // its task to this thread. Nothing for nullptr.
+    static void EndingSoon(TThread* thread);
 
 private:
     std::shared_ptr<TShared> shared_;

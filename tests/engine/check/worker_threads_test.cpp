@@ -150,6 +150,49 @@ TEST(WorkerThreads, IdleThreadsAreKeptUpToTheLimitAndEndAfterTheirIdleTime) {
     EXPECT_EQ(threads.ThreadsMade(), 5u);
 }
 
+TEST(WorkerThreads, ATaskDeclaredEndingHandsItsThreadToTheNextTask) {
+    EXPECT_EQ(TWorkerThreads::CurrentThread(), nullptr);
+    TWorkerThreads threads;
+    TGate gate;
+    TTaskLog log;
+    std::mutex lock;
+    std::condition_variable changed;
+    TWorkerThreads::TThread* first = nullptr;
+    ASSERT_TRUE(threads.Run([&] {
+        {
+            std::lock_guard guard(lock);
+            first = TWorkerThreads::CurrentThread();
+            changed.notify_all();
+        }
+        gate.Pass();
+        log.Add(ViewOfThisThread());
+    }));
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, 5s, [&] { return first != nullptr; }));
+    }
+    // No thread is idle: without the declaration a second one would be made.
+    TWorkerThreads::EndingSoon(first);
+    ASSERT_TRUE(threads.Run([&] { log.Add(ViewOfThisThread()); }));
+    gate.Open();
+    ASSERT_TRUE(log.WaitFor(2));
+    const std::vector<TThreadView> views = log.Views();
+    EXPECT_EQ(views[0].tid, views[1].tid);
+    EXPECT_EQ(threads.ThreadsMade(), 1u);
+
+    // Declared ending with nothing to follow: it waits for work as usual.
+    TWorkerThreads::TThread* again = nullptr;
+    ASSERT_TRUE(Eventually([&] { return threads.IdleThreads() == 1; }));
+    ASSERT_TRUE(threads.Run([&] {
+        again = TWorkerThreads::CurrentThread();
+        log.Add(ViewOfThisThread());
+    }));
+    ASSERT_TRUE(log.WaitFor(3));
+    EXPECT_EQ(again, first);
+    ASSERT_TRUE(Eventually([&] { return threads.IdleThreads() == 1; }));
+    EXPECT_EQ(threads.ThreadsMade(), 1u);
+}
+
 TEST(WorkerThreads, TasksStillRunningWhenThePoolGoesAwayFinish) {
     TGate gate;
     TTaskLog ended;
