@@ -18,6 +18,8 @@ struct TCheckThread::TEnd {
     std::condition_variable ended;
     bool started = false;
     bool done = false;
+    // Set by the worker when it hands back; read by it when the body ends.
+    bool handedBack = false;
 };
 
 TCheckThread::TCheckThread(TDoneHandler onDone, QObject* parent)
@@ -36,9 +38,10 @@ void TCheckThread::start() {
     }
     const bool running = CheckWorkerThreads().Run([this, end = end_] {
         Execute();
-        // Frees itself: the object lives on the main thread, which deletes it
-        // once the body has ended. Nothing here touches it after this call.
-        QMetaObject::invokeMethod(this, &QObject::deleteLater, Qt::QueuedConnection);
+        // Frees itself: the object lives on the main thread. The hand-back
+        // has asked for its deletion (and the body has not touched it since);
+        // a body that ended without one asks here.
+        if (!end->handedBack) QMetaObject::invokeMethod(this, &QObject::deleteLater, Qt::QueuedConnection);
         std::lock_guard guard(end->lock);
         end->done = true;
         end->ended.notify_all();
@@ -166,19 +169,34 @@ void TCheckThread::HandBack(bool bodyEnds) {
     // When nothing but the end of the body follows, the thread may take the
     // next worker as soon as it is free: the scheduler starts that worker
     // right after this hand-back, and so need not wake another thread.
+    //
+    // Once the main thread has run SyncDone, it takes the texts out of this
+    // object for this thread to release (a body of a hundred kilobytes is
+    // freed here, not on the main thread) and asks for the object's
+    // deletion, which runs once this call has returned. From then on the
+    // body does not touch the object: it only ends.
     TWorkerThreads::TThread* const thread = bodyEnds ? TWorkerThreads::CurrentThread() : nullptr;
+    std::string content;
+    std::string headers;
+    end_->handedBack = true;
     QMetaObject::invokeMethod(
         this,
-        [this, thread] {
-            SyncDone();
-            TWorkerThreads::EndingSoon(thread);
+        [this, thread, &content, &headers] {
+            const auto finish = [&] {
+                content.swap(Content);
+                headers.swap(ResponseHeaders);
+                deleteLater();
+                TWorkerThreads::EndingSoon(thread);
+            };
+            try {
+                SyncDone();
+            } catch (...) {
+                finish();
+                throw;
+            }
+            finish();
         },
         Qt::BlockingQueuedConnection);
-    // The main thread has taken what it needs. A body of a hundred kilobytes
-    // is released here, on this thread, not with the thread object on the
-    // main thread.
-    std::string().swap(Content);
-    std::string().swap(ResponseHeaders);
 }
 
 void TCheckThread::SyncDone() {
