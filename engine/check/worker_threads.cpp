@@ -87,6 +87,10 @@ void* WorkerThreadMain(void* arg) {
     self.next = std::move(start->task);
     t_thread = &self;
     SetCurrentThreadLowestPriority();
+    // A task names the thread after itself; a waiting thread shows the name
+    // it started with again, not that of a task that has ended.
+    char startName[16] = {};
+    pthread_getname_np(pthread_self(), startName, sizeof startName);
     std::unique_lock guard(shared->lock);
     for (;;) {
         std::function<void()> task = std::move(self.next);
@@ -94,6 +98,7 @@ void* WorkerThreadMain(void* arg) {
         guard.unlock();
         task();
         task = nullptr;
+        pthread_setname_np(pthread_self(), startName);
         guard.lock();
         if (self.ending) {
             self.ending = false;

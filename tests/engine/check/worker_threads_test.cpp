@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -107,6 +109,29 @@ TEST(WorkerThreads, TasksRunOnAFourMegabyteStackAtTheLowestPriorityAppliedOnce) 
         EXPECT_EQ(v.stackSize, kCheckThreadStackSize);
         EXPECT_EQ(v.nice, std::min(mainNice + 10, 19));
     }
+}
+
+std::string ThreadName(pid_t tid) {
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
+}
+
+TEST(WorkerThreads, AWaitingThreadShowsItsStartNameAgainNotThatOfItsLastTask) {
+    TWorkerThreads threads;
+    TTaskLog log;
+    std::string before;
+    ASSERT_TRUE(threads.Run([&] {
+        const TThreadView view = ViewOfThisThread();
+        before = ThreadName(view.tid);
+        pthread_setname_np(pthread_self(), "some-task");
+        log.Add(view);
+    }));
+    ASSERT_TRUE(log.WaitFor(1));
+    ASSERT_TRUE(Eventually([&] { return threads.IdleThreads() == 1; }));
+    EXPECT_NE(before, "some-task");
+    EXPECT_EQ(ThreadName(log.Views()[0].tid), before);
 }
 
 TEST(WorkerThreads, ATaskNeverWaitsForABusyThread) {
