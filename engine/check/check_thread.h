@@ -30,9 +30,11 @@ public:
     // The hand-back: runs on the main thread while the worker waits.
     using TDoneHandler = std::function<void(TCheckThread& thread)>;
 
-    // Created on the main thread and not started ("suspended"); deleted on
-    // the main thread once its body has ended. onDone is
-    // the hand-back; parent (may be nullptr) keeps track of living workers.
+    // Created on the main thread and not started ("suspended"). Frees
+    // itself: the hand-back asks the main thread to delete it, and the body
+    // does not touch it after that (a body that ends without a hand-back
+    // asks when it ends). onDone is the hand-back; parent (may be nullptr)
+    // keeps track of living workers.
     // The engine's client factory is copied here, so the worker never reads
     // the engine state from its own thread.
     explicit TCheckThread(TDoneHandler onDone, QObject* parent = nullptr);
