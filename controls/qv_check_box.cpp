@@ -7,20 +7,13 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include "controls/qv_htm_label.h"
 #include "foundation/canvas.h"
 #include "foundation/dpi_scaling.h"
+#include "foundation/simple_html.h"
 #include "foundation/text_drawing.h"
 
 namespace {
-
-// Draws the caption of an HTML check control behind its box, as plain text
-// on one line; returns the pen x it reaches.
-int DrawHtmlCaption(TCanvas& canvas, const TRect& rect, const std::string& caption) {
-    TRect r = rect;
-    canvas.Brush.Style = TBrushStyle::bsClear;
-    DrawTextOnCanvas(canvas, caption, r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    return rect.Left + canvas.TextWidth(caption);
-}
 
 void InvalidateOnEnabledChange(QWidget* control, const QEvent* event) {
     // The chain follows the owner's Enabled at the next paint.
@@ -47,7 +40,8 @@ void TQVCheckControl::SetMyIsHtml(bool on) {
 void TQVCheckControl::PaintCheckControl(QPaintEvent* event, bool checked, int extraWidthUnits) {
     QAbstractButton* b = owner_;
     if (myIsHtml_ && !b->text().isEmpty()) {
-        htmlText_ = b->text().toStdString();
+        const TFont own = FromQFont(b->font());
+        htmlText_ = WrapCaptionInFont(b->text().toStdString(), own.Name, own.Size);
         b->setText(QString());
     }
     if (!myIsHtml_) {
@@ -61,12 +55,18 @@ void TQVCheckControl::PaintCheckControl(QPaintEvent* event, bool checked, int ex
     const int extra = ScaleForDpi(2) + ScaleForDpi(extraWidthUnits);
     int needed = 0;
     if (myIsHtml_) {
+        // Only the box comes from the style; the caption is the HTML
+        // behind it, on one line.
         QPainter painter(b);
         DrawIndicator(painter);
         TCanvas canvas(&painter, b->rect());
         canvas.Font = FromQFont(b->font());
-        const int reached = DrawHtmlCaption(canvas, Rect(boxWidth, 0, b->width(), b->height()), htmlText_);
-        needed = boxWidth + reached + extra;
+        TMyDrawHtmlInfo info;
+        DrawSimpleHtml(info, canvas, Rect(boxWidth, 0, b->width(), b->height()), htmlText_, false, QPoint(0, 0), 1,
+                       true);
+        // The HTML width already counts from the box's right edge; the box
+        // is added once more, as the forms were laid out with.
+        needed = boxWidth + info.Width + extra;
     } else {
         PaintBase(event);
         TCanvas measuring = TCanvas::Measuring(b);

@@ -41,7 +41,7 @@ private:
     bool myAutoSize_ = false;
     bool myNextAutoEnable_ = false;
     bool myIsHtml_ = false;
-    std::string htmlText_;  // the caption, taken at the first paint
+    std::string htmlText_;  // the caption in its font tag, taken at the first paint
 };
 
 class TQVCheckBox : public QCheckBox, public TQVCheckControl {

@@ -65,11 +65,15 @@ void TQVHtmLabel::SetCursor(const QCursor& cursor) {
 
 void TQVHtmLabel::Loaded() { SetAutoSize(false); }
 
+std::string WrapCaptionInFont(const std::string& caption, const std::string& face, int size) {
+    return "<font face=\"" + face + "\" size=\"" + std::to_string(size) + "\">" + caption + "</font>";
+}
+
 std::string TQVHtmLabel::HtmlText() const {
     const std::string caption = text().toStdString();
-    if (aaa_ForceTahomaFont_) return "<font face=\"Tahoma\" size=\"8\">" + caption + "</font>";
+    if (aaa_ForceTahomaFont_) return WrapCaptionInFont(caption, "Tahoma", 8);
     const TFont own = FromQFont(font());
-    return "<font face=\"" + own.Name + "\" size=\"" + std::to_string(own.Size) + "\">" + caption + "</font>";
+    return WrapCaptionInFont(caption, own.Name, own.Size);
 }
 
 int TQVHtmLabel::HtmlMargin() const {

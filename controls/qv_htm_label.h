@@ -12,6 +12,10 @@
 #include "controls/label.h"
 #include "foundation/colors.h"
 
+// The caption in a font tag of `face` at `size` points: how the controls
+// with HTML captions hand their own font to the HTML drawing.
+std::string WrapCaptionInFont(const std::string& caption, const std::string& face, int size);
+
 // Sender is the label; href is the link's target as the tag gives it.
 using TQVHtmlClickEvent = std::function<void(QObject* sender, const std::string& href)>;
 

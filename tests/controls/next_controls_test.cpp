@@ -14,12 +14,14 @@
 #include "controls/qv_bit_btn.h"
 #include "controls/qv_check_box.h"
 #include "controls/qv_edit.h"
+#include "controls/qv_htm_label.h"
 #include "controls/qv_label.h"
 #include "controls/qv_speed_button.h"
 #include "foundation/canvas.h"
 #include "foundation/default_font.h"
 #include "foundation/dpi_scaling.h"
 #include "foundation/image_list.h"
+#include "foundation/simple_html.h"
 #include "foundation/text_drawing.h"
 #include "support/screenshots.h"
 
@@ -311,6 +313,77 @@ TEST_F(ChainTest, HtmlCheckBoxTakesItsCaptionAtTheFirstPaint) {
     Paint(box);
     EXPECT_EQ(box->width(), width);
     EXPECT_EQ(box->grab().toImage(), box->grab().toImage());
+}
+
+// The rightmost column right of fromX with a pixel unlike the background
+// (the top-right corner); fromX - 1 when there is none.
+int RightmostInk(const QImage& image, int fromX) {
+    const QRgb background = image.pixel(image.width() - 1, 0);
+    for (int x = image.width() - 1; x >= fromX; --x) {
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(x, y) != background) return x;
+    }
+    return fromX - 1;
+}
+
+bool HasRedInk(const QImage& image, int fromX) {
+    for (int x = fromX; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 80 && c.blue() < 80) return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(ChainTest, HtmlCaptionIsDrawnFormattedAndSizesTheControl) {
+    const auto makeBox = [this](const QString& caption, int top) {
+        auto* box = new TQVCheckBox(&form);
+        box->setGeometry(10, top, 300, 24);
+        box->SetCaption(caption);
+        box->SetMyIsHtml(true);
+        return box;
+    };
+    auto* plain = makeBox("Check all links", 10);
+    auto* bold = makeBox("<b>Check all links</b>", 40);
+    auto* red = makeBox("<font color=\"#ff0000\">Check</font> all links", 70);
+    const QString sizedCaption = "<b>Check</b> all <i>links</i>";
+    auto* sized = makeBox(sizedCaption, 100);
+    sized->SetMyAutoSize(true);
+    auto* radio = new TQVRadioButton(&form);
+    radio->setGeometry(10, 130, 300, 24);
+    radio->SetCaption(sizedCaption);
+    radio->SetMyIsHtml(true);
+    radio->SetMyAutoSize(true);
+    radio->SetMyAutoSizeBorderRight(10);
+    radio->SetChecked(true);
+    form.show();
+    const QImage plainImage = plain->grab().toImage();
+    const QImage boldImage = bold->grab().toImage();
+    const QImage redImage = red->grab().toImage();
+    Paint(sized);
+    Paint(radio);
+    bvtest::SaveScreenshot(&form, "html_formatted");
+
+    const int boxWidth = plain->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, plain) + ScaleForDpi(1);
+    // Bold glyphs are wider; the font colour reaches the pixels; the tags
+    // themselves are never shown.
+    EXPECT_GT(RightmostInk(boldImage, boxWidth), RightmostInk(plainImage, boxWidth));
+    EXPECT_TRUE(HasRedInk(redImage, boxWidth));
+    EXPECT_FALSE(HasRedInk(plainImage, boxWidth));
+    TCanvas measuring = TCanvas::Measuring(plain);
+    measuring.Font = FromQFont(plain->font());
+    EXPECT_LT(RightmostInk(plainImage, boxWidth), boxWidth + 1 + measuring.TextWidth("Check all links") + 2);
+
+    // The automatic width: the box, the HTML width (from the caption's
+    // rectangle, whose left edge is behind the box) and two units.
+    const TFont font = FromQFont(sized->font());
+    TMyDrawHtmlInfo info;
+    DrawSimpleHtml(info, measuring, Rect(boxWidth, 0, 300, 24),
+                   WrapCaptionInFont(sizedCaption.toStdString(), font.Name, font.Size), false, QPoint(0, 0), 1, false);
+    EXPECT_EQ(sized->width(), boxWidth + info.Width + ScaleForDpi(2));
+    EXPECT_EQ(radio->width(), sized->width() + ScaleForDpi(10));
+    EXPECT_TRUE(radio->Caption().isEmpty());
 }
 
 }  // namespace
