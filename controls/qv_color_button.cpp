@@ -5,13 +5,13 @@
 #include <QColorDialog>
 #include <QEnterEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 
 #include "controls/button_faces.h"
 #include "controls/progress_window.h"
+#include "controls/qv_link_label.h"
 #include "foundation/canvas.h"
 #include "foundation/dpi_scaling.h"
 
@@ -56,6 +56,11 @@ void TQVColorButton::Click() {
         panel_->hide();
         return;
     }
+    panel_->SetMyTheme(TQVPanelTheme::ptXPTabsheet);
+    panel_->SetMyThemeLineUpper(true);
+    panel_->SetMyThemeLineLeft(true);
+    panel_->SetMyThemeLineRight(true);
+    panel_->SetMyThemeLineBottom(true);
     const int panelWidth = ScaleForDpi(160);
     const int panelHeight = ScaleForDpi(100) + ScaleForDpi(25);
     const QPoint corner = mapTo(form, QPoint(0, height()));
@@ -124,12 +129,10 @@ void TQVColorButton::paintEvent(QPaintEvent* event) {
 // ---------------------------------------------------------------------------
 // The palette
 
-TQVColorPanel::TQVColorPanel(TQVColorButton* button, QWidget* parent) : QWidget(parent), button_(button) {
-    moreColors_ = new QLabel(this);
-    moreColors_->setText(QStringLiteral("<a href=\"more\" style=\"color:#0055AA\">More Colors...</a>"));
-    moreColors_->setTextFormat(Qt::RichText);
-    moreColors_->adjustSize();
-    connect(moreColors_, &QLabel::linkActivated, this, [this] { MoreColors(); });
+TQVColorPanel::TQVColorPanel(TQVColorButton* button, QWidget* parent) : TQVPanel(parent), button_(button) {
+    moreColors_ = new TQVLinkLabel(this);
+    moreColors_->SetCaption(QStringLiteral("More Colors..."));
+    connect(moreColors_, &TQVLinkLabel::clicked, this, [this] { MoreColors(); });
 }
 
 void TQVColorPanel::SetSelectedIndex(int index) {
@@ -153,27 +156,11 @@ int TQVColorPanel::CellAt(const QPoint& point) const {
     return -1;
 }
 
-void TQVColorPanel::paintEvent(QPaintEvent* /*event*/) {
-    QPainter painter(this);
-    TCanvas canvas(&painter, rect());
-    const int w = width();
-    const int h = height();
-    // The tab-sheet look with all four border lines.
-    canvas.Brush.Style = TBrushStyle::bsSolid;
-    canvas.Brush.Color = 0xF8F8F8;
-    canvas.FillRect(Rect(0, 0, w, h));
+void TQVColorPanel::Paint(TCanvas& canvas) {
+    TQVPanel::Paint(canvas);
     canvas.Pen.Style = TPenStyle::psSolid;
     canvas.Pen.Width = 1;
-    canvas.Pen.Color = clBtnShadow;
-    canvas.MoveTo(0, 0);
-    canvas.LineTo(w, 0);
-    canvas.MoveTo(0, 0);
-    canvas.LineTo(0, h);
-    canvas.MoveTo(w - 1, 0);
-    canvas.LineTo(w - 1, h);
-    canvas.MoveTo(0, h - 1);
-    canvas.LineTo(w, h - 1);
-
+    canvas.Brush.Style = TBrushStyle::bsSolid;
     const int inset = ScaleForDpi(3);
     for (int i = 0; i < static_cast<int>(kColorPalette.size()); ++i) {
         const TRect cell = FromQRect(CellRect(i));
@@ -185,7 +172,7 @@ void TQVColorPanel::paintEvent(QPaintEvent* /*event*/) {
         canvas.Brush.Color = kColorPalette[static_cast<std::size_t>(i)];
         canvas.Rectangle(cell.Left + inset, cell.Top + inset, cell.Right - inset, cell.Bottom - inset);
     }
-    const QPoint linkAt(ScaleForDpi(10), h - std::max(ScaleForDpi(25), moreColors_->height()));
+    const QPoint linkAt(ScaleForDpi(10), height() - std::max(ScaleForDpi(25), moreColors_->height()));
     if (moreColors_->pos() != linkAt) moreColors_->move(linkAt);
 }
 
@@ -199,7 +186,7 @@ void TQVColorPanel::mouseReleaseEvent(QMouseEvent* event) {
             button_->Click();
         }
     }
-    QWidget::mouseReleaseEvent(event);
+    TQVPanel::mouseReleaseEvent(event);
 }
 
 void TQVColorPanel::MoreColors() {

@@ -6,12 +6,12 @@
 
 #include <QPointer>
 #include <QToolButton>
-#include <QWidget>
 
+#include "controls/qv_panel.h"
 #include "foundation/colors.h"
 
-class QLabel;
 class TQVColorPanel;
+class TQVLinkLabel;
 
 // The palette, 5 rows of 8, index = row × 8 + column.
 extern const std::array<TColor, 40> kColorPalette;
@@ -53,7 +53,8 @@ private:
     QPointer<TQVColorPanel> panel_;
 };
 
-class TQVColorPanel : public QWidget {
+// The palette: a tab-sheet look panel with the 40 swatches and the link.
+class TQVColorPanel : public TQVPanel {
     Q_OBJECT
 
 public:
@@ -65,18 +66,19 @@ public:
     int CellAt(const QPoint& point) const;
     // The rectangle of palette cell `index`.
     QRect CellRect(int index) const;
-    QLabel* MoreColorsLink() const { return moreColors_; }
+    TQVLinkLabel* MoreColorsLink() const { return moreColors_; }
 
     // Closes the palette, then lets the user pick any colour in Qt's colour
     // dialog; confirming it sets the button's colour.
     void MoreColors();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    // The panel's look, then the palette.
+    void Paint(TCanvas& canvas) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QPointer<TQVColorButton> button_;
     int selected_ = -1;
-    QLabel* moreColors_ = nullptr;
+    TQVLinkLabel* moreColors_ = nullptr;  // a child of the panel
 };

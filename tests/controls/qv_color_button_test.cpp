@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "controls/qv_color_button.h"
+#include "controls/qv_link_label.h"
 #include "foundation/dpi_scaling.h"
 #include "support/screenshots.h"
 
@@ -152,6 +153,33 @@ TEST_F(ColorButtonTest, MoreColorsTakesTheColourConfirmedInTheDialog) {
     button_->Click();
     QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, link->height() / 2));
     EXPECT_EQ(button_->MyColor(), 0x563412u);
+}
+
+TEST_F(ColorButtonTest, PaletteIsATabSheetPanelWithALinkLabel) {
+    button_->Click();
+    TQVColorPanel* panel = button_->Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->MyTheme(), TQVPanelTheme::ptXPTabsheet);
+    const QImage image = panel->grab().toImage();
+    bvtest::SaveScreenshot(panel, "panel");
+    const int w = image.width();
+    const int h = image.height();
+    // The four border lines around the themed face.
+    EXPECT_EQ(At(image, w / 2, 0), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(At(image, 0, h / 2), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(At(image, w - 1, h / 2), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(At(image, w / 2, h - 1), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(At(image, w - 3, h - 3), 0xF8F8F8u);
+    // The link in the link colour, underlined while idle.
+    TQVLinkLabel* link = panel->MoreColorsLink();
+    EXPECT_EQ(link->Caption(), QStringLiteral("More Colors..."));
+    EXPECT_EQ(link->LinkColor(), 0xAA5500u);
+    const QRect area = link->geometry();
+    int linkPixels = 0;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        for (int y = area.top(); y <= area.bottom(); ++y) linkPixels += At(image, x, y) == 0xAA5500u ? 1 : 0;
+    }
+    EXPECT_GT(linkPixels, area.width() / 2);
 }
 
 TEST_F(ColorButtonTest, DestroyingTheButtonFreesItsPalette) {
