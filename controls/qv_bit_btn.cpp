@@ -15,8 +15,8 @@ TQVBitBtn::TQVBitBtn(QWidget* parent) : QPushButton(parent) {
     connect(this, &QAbstractButton::clicked, this, [this] { clickSeen_ = true; });
 }
 
-void TQVBitBtn::SetCaption(const std::string& caption) {
-    setText(QString::fromStdString(caption));
+void TQVBitBtn::SetCaption(const QString& caption) {
+    setText(caption);
     update();
 }
 
@@ -58,16 +58,6 @@ void TQVBitBtn::SetMyPopupOnRight(bool on) {
     update();
 }
 
-QWidget* TQVBitBtn::MyNextControl(int number) const {
-    if (number < 1 || number > static_cast<int>(next_.size())) return nullptr;
-    return next_[static_cast<std::size_t>(number - 1)];
-}
-
-void TQVBitBtn::SetMyNextControl(int number, QWidget* control) {
-    if (number < 1 || number > static_cast<int>(next_.size())) return;
-    next_[static_cast<std::size_t>(number - 1)] = control;
-}
-
 template <typename Action>
 void TQVBitBtn::RunThenPopup(Action action) {
     // A click inside a nested event loop (an OnClick showing a dialog) keeps
@@ -98,10 +88,11 @@ void TQVBitBtn::paintEvent(QPaintEvent* event) {
         TCanvas canvas = TCanvas::Measuring(this);
         canvas.Font = FromQFont(font());
         const int imageWidth = HasImage() ? images_->Width() : 0;
-        int w = 2 * (HasImage() ? imageWidth : ScaleForDpi(16)) + GetCaptionTextWidth(canvas, Caption());
+        int w = 2 * (HasImage() ? imageWidth : ScaleForDpi(16)) + GetCaptionTextWidth(canvas, Caption().toStdString());
         // The image's own room is not scaled: the list already has the
         // screen's size.
         if (HasImage()) w += imageWidth + 16;
         if (width() != w) resize(w, height());
     }
+    LayoutNextControls(IsOwnEnabled(this), false, geometry(), false, NextControls());
 }

@@ -3,23 +3,21 @@
 // a pop-up menu after the click and a chain of next controls, and the plain
 // push button.
 
-#include <array>
-#include <string>
-
-#include <QPointer>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 
+#include "controls/next_controls.h"
 #include "controls/qv_speed_button.h"
 
-class TQVBitBtn : public QPushButton {
+class TQVBitBtn : public QPushButton, public TNextControlSlots {
     Q_OBJECT
 
 public:
     explicit TQVBitBtn(QWidget* parent = nullptr);
 
-    std::string Caption() const { return text().toStdString(); }
-    void SetCaption(const std::string& caption);
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& caption);
 
     TImageList* Images() const { return images_; }
     void SetImages(TImageList* images);
@@ -36,9 +34,6 @@ public:
     bool myPopupOnRight() const { return popupOnRight_; }
     void SetMyPopupOnRight(bool on);
 
-    QWidget* MyNextControl(int number) const;
-    void SetMyNextControl(int number, QWidget* control);
-
     // The click as code runs it: OnClick (`clicked`), then the pop-up menu.
     void Click();
 
@@ -54,7 +49,6 @@ private:
     void RunThenPopup(Action action);
 
     bool autoSize_ = false;
-    std::array<QPointer<QWidget>, 9> next_;  // a destroyed control empties its slot
     bool popupOnClick_ = false;
     bool popupOnRight_ = false;
     bool clickSeen_ = false;

@@ -32,8 +32,8 @@ TQVSpeedButton::TQVSpeedButton(QWidget* parent) : QToolButton(parent) {
     connect(this, &QAbstractButton::clicked, this, [this] { clickSeen_ = true; });
 }
 
-void TQVSpeedButton::SetCaption(const std::string& caption) {
-    setText(QString::fromStdString(caption));
+void TQVSpeedButton::SetCaption(const QString& caption) {
+    setText(caption);
     update();
 }
 
@@ -82,16 +82,6 @@ void TQVSpeedButton::SetMyChecked(bool on) {
 void TQVSpeedButton::SetMyPopupOnRight(bool on) {
     popupOnRight_ = on;
     update();
-}
-
-QWidget* TQVSpeedButton::MyNextControl(int number) const {
-    if (number < 1 || number > static_cast<int>(next_.size())) return nullptr;
-    return next_[static_cast<std::size_t>(number - 1)];
-}
-
-void TQVSpeedButton::SetMyNextControl(int number, QWidget* control) {
-    if (number < 1 || number > static_cast<int>(next_.size())) return;
-    next_[static_cast<std::size_t>(number - 1)] = control;
 }
 
 template <typename Action>
@@ -152,7 +142,7 @@ void TQVSpeedButton::paintEvent(QPaintEvent* event) {
     if (autoSize_) {
         canvas.Font = FromQFont(font());
         const int imageWidth = HasImage() ? images_->Width() : 0;
-        int w = 2 * (HasImage() ? imageWidth : ScaleForDpi(16)) + GetCaptionTextWidth(canvas, Caption());
+        int w = 2 * (HasImage() ? imageWidth : ScaleForDpi(16)) + GetCaptionTextWidth(canvas, Caption().toStdString());
         if (HasImage()) w += 2 * (ScaleForDpi(8) + imageWidth);
         if (showDropDown_) w += ScaleForDpi(12);
         if (width() != w) resize(w, height());
@@ -168,4 +158,5 @@ void TQVSpeedButton::paintEvent(QPaintEvent* event) {
         canvas.LineTo(client.Left + 2, client.Bottom - 3);
         canvas.LineTo(client.Left + 2, client.Top + 2);
     }
+    LayoutNextControls(IsOwnEnabled(this), false, geometry(), false, NextControls());
 }

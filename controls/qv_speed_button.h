@@ -3,23 +3,21 @@
 // arrow, a pop-up menu after the click, an automatic width, a checked frame
 // and a chain of next controls.
 
-#include <array>
-#include <string>
-
-#include <QPointer>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 
+#include "controls/next_controls.h"
 #include "foundation/image_list.h"
 
-class TQVSpeedButton : public QToolButton {
+class TQVSpeedButton : public QToolButton, public TNextControlSlots {
     Q_OBJECT
 
 public:
     explicit TQVSpeedButton(QWidget* parent = nullptr);
 
-    std::string Caption() const { return text().toStdString(); }
-    void SetCaption(const std::string& caption);
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& caption);
 
     TImageList* Images() const { return images_; }
     void SetImages(TImageList* images);
@@ -40,10 +38,6 @@ public:
     void SetMyChecked(bool on);
     bool myPopupOnRight() const { return popupOnRight_; }
     void SetMyPopupOnRight(bool on);
-
-    // Slots 1 to 9; they take effect at the next paint.
-    QWidget* MyNextControl(int number) const;
-    void SetMyNextControl(int number, QWidget* control);
 
     bool IsHot() const { return hot_; }
     bool IsPressed() const { return pressed_; }
@@ -66,7 +60,6 @@ private:
     template <typename Action>
     void RunThenPopup(Action action);
 
-    std::array<QPointer<QWidget>, 9> next_;  // a destroyed control empties its slot
     bool hot_ = false;
     bool pressed_ = false;
     bool showDropDown_ = false;

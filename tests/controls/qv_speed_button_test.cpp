@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QSpinBox>
 #include <QPainter>
 #include <QTest>
 
@@ -158,6 +160,42 @@ TEST_F(SpeedButtonTest, CheckedFrameAndDropDownArrow) {
     for (int x = cx - c; x <= cx + c; ++x) EXPECT_EQ(At(image, x, top), ColorToRGB(clWindowText)) << x;
     EXPECT_EQ(At(image, cx, top + c), ColorToRGB(clWindowText));
     EXPECT_NE(At(image, cx - 1, top + c), ColorToRGB(clWindowText));
+}
+
+// The chain behind the button is laid out by the button's own paint, past
+// an empty slot and after the automatic width.
+template <typename Button>
+void ExpectNextControlsPlaced(QWidget* form, const char* name) {
+    SCOPED_TRACE(name);
+    auto* button = new Button(form);
+    button->setGeometry(20, 30, 90, 25);
+    button->SetCaption("Chained");
+    button->SetMyAutoSize(true);
+    auto* first = new QSpinBox(form);
+    first->setGeometry(0, 0, 50, 21);
+    auto* third = new QLabel(QStringLiteral("after"), form);
+    third->setGeometry(0, 0, 30, 11);
+    button->SetMyNextControl1(first);
+    button->SetMyNextControl3(third);
+    button->show();
+    first->show();
+    third->show();
+    button->grab();
+    bvtest::SaveScreenshot(form, name);
+    const int right = button->x() + button->width();
+    EXPECT_NE(button->width(), 90);
+    EXPECT_EQ(first->geometry(), QRect(right + ScaleForDpi(5), 30 + 25 / 2 - 21 / 2, 50, 21));
+    EXPECT_EQ(third->geometry(), QRect(first->x() + 50 + ScaleForDpi(5), first->y() + 21 / 2 - 11 / 2, 30, 11));
+    // Never enabled or disabled by the button.
+    button->setEnabled(false);
+    button->grab();
+    EXPECT_TRUE(first->isEnabled());
+    delete button;
+}
+
+TEST_F(SpeedButtonTest, PaintPlacesTheNextControls) {
+    ExpectNextControlsPlaced<TQVSpeedButton>(form_.get(), "speed");
+    ExpectNextControlsPlaced<TQVBitBtn>(form_.get(), "bitbtn");
 }
 
 }  // namespace
