@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "controls/align.h"
 #include "controls/label.h"
 #include "controls/tool_bar.h"
 #include "foundation/disabled_image.h"
@@ -93,6 +94,8 @@ void TMyToolbarSkinMgr::FitToolbarLabels(TToolBar* bar) {
     for (QObject* child : bar->children()) {
         auto* label = qobject_cast<TLabel*>(child);
         if (label == nullptr) continue;
+        // An aligned label would be stretched back over the bar.
+        if (GetAlign(label) != TAlign::alNone) SetAlign(label, TAlign::alNone);
         if (label->AutoSize()) label->SetAutoSize(false);
         if (label->height() != bar->ButtonHeight()) label->resize(label->width(), bar->ButtonHeight());
         if (label->Layout() != TTextLayout::tlCenter) label->SetLayout(TTextLayout::tlCenter);

@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include "controls/align.h"
 #include "controls/label.h"
 #include "diagnostics/trace_desktop.h"
 #include "foundation/canvas.h"
@@ -327,6 +328,30 @@ TEST(ToolBarSkin, LabelsTakeTheButtonHeightAndTheirTextWidth) {
     label->setText("A longer address:");
     f.Grab(f.bar);
     EXPECT_EQ(label->width(), QFontMetrics(label->font(), label).horizontalAdvance("A longer address:") + 8);
+}
+
+TEST(ToolBarSkin, FittedLabelsLoseTheirAlign) {
+    for (const TAlign align : {TAlign::alLeft, TAlign::alTop, TAlign::alClient}) {
+        SCOPED_TRACE(static_cast<int>(align));
+        TImageList images;
+        bvtest::FillImages(images, 24);
+        TBarForm f(ebTop, &images);
+        f.Add("", tbsButton, 0);
+        auto* label = new TLabel("Find:", f.bar);
+        SetAlign(label, align);
+        f.Finish(120);
+        f.form.show();
+        f.Grab(f.bar);
+        const int width = QFontMetrics(label->font(), label).horizontalAdvance("Find:") + 8;
+        EXPECT_EQ(GetAlign(label), TAlign::alNone);
+        EXPECT_EQ(label->size(), QSize(width, 32));
+        // The bar's later sizes leave the label as fitted.
+        const QRect geometry = label->geometry();
+        f.bar->resize(f.bar->width() + 50, f.bar->height());
+        f.Grab(f.bar);
+        EXPECT_EQ(label->geometry(), geometry);
+        if (align == TAlign::alClient) bvtest::SaveScreenshot(&f.form, "label-was-aligned");
+    }
 }
 
 TEST(ToolBar, ButtonWidthFromCaptionImageAndStyle) {
