@@ -1,15 +1,34 @@
 #pragma once
-// The progress window's few services that every modal box and dialog needs.
+// The one progress window of the program (TQVProgress): shown over a form
+// while long work runs on the main thread, hidden again afterwards, and
+// reused. It is created on first use with the main form as owner and dies
+// with it; from then on the calls act as without an active window until the
+// next show makes a new one. Main thread only.
 
 #include <functional>
+#include <string>
 
 class QWidget;
 
-// Switches the progress window's keep-on-top on or off; returns the previous
-// setting, True when no progress window is active.
+// Shows the window with the caption and the caption-HTML text (CR LF becomes
+// a line break), S(160) high, centred on the reference form, else on the
+// main form, else at (S(20), S(20)), keeping on top. It shows when the form
+// it is centred on is showing (without any form: always); otherwise it waits
+// for RestoreProgressWindow. A second call updates the same window. The busy
+// pointer is set over it and pending events run once, so it paints before
+// the caller's work starts.
+void ShowProgressWindow(QWidget* referenceForm, const std::string& caption, const std::string& text);
+// Hides the active window and resets its busy pointer; it is inactive then.
+void HideProgressWindow();
+// Shows the active window again when it is hidden (the main form has come
+// back from being minimised).
+void RestoreProgressWindow();
+
+// Switches the active window's keep-on-top on or off; returns the previous
+// setting. Without an active window nothing is stored and the result is True.
 bool SetProgressStayOnTop(bool stayOnTop);
 
-// Whether form is the progress window.
+// Whether a window is active and form is it.
 bool IsProgressForm(const QWidget* form);
 
 // Switches the progress window's keep-on-top off for its lifetime and back to
@@ -25,9 +44,9 @@ private:
     bool kept_;
 };
 
-// Until the progress window exists, tests put a stand-in in its place: each
-// function set answers for its service; empty ones give the defaults above
-// (no progress window).
+// Tests of the boxes and dialogs may put a stand-in in the window's place:
+// each function set answers for its service instead of the real window;
+// empty ones leave the service to the real window.
 struct TProgressWindowStandIn {
     std::function<bool(bool stayOnTop)> setStayOnTop;
     std::function<bool(const QWidget* form)> isProgressForm;
