@@ -89,6 +89,12 @@ void TPanel::SetAlignment(TAlignment alignment) {
     update();
 }
 
+void TPanel::SetFontColor(TColor color) {
+    if (fontColor_ == color) return;
+    fontColor_ = color;
+    update();
+}
+
 void TPanel::UpdateMargins() {
     // The aligned children share what the border and the bevels leave.
     int m = borderWidth_;
@@ -115,6 +121,6 @@ void TPanel::Paint(TCanvas& canvas) {
     if (alignment_ == TAlignment::taCenter) flags |= DT_CENTER;
     if (alignment_ == TAlignment::taRightJustify) flags |= DT_RIGHT;
     canvas.Brush.Style = TBrushStyle::bsClear;
-    canvas.Font.Color = isEnabled() ? clBtnText : clGrayText;
+    canvas.Font.Color = !isEnabled() ? clGrayText : (fontColor_ == clDefault ? clBtnText : fontColor_);
     DrawTextOnCanvas(canvas, caption_.toStdString(), r, flags);
 }

@@ -43,6 +43,9 @@ public:
     // taCenter by default.
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment alignment);
+    // The caption's colour; clDefault (the default) draws in clBtnText.
+    TColor FontColor() const { return fontColor_; }
+    void SetFontColor(TColor color);
 
     // Called once by the form that builds the panel, after its properties.
     virtual void Loaded() {}
@@ -69,4 +72,5 @@ private:
     int bevelWidth_ = 1;
     QString caption_;
     TAlignment alignment_ = TAlignment::taCenter;
+    TColor fontColor_ = clDefault;
 };
