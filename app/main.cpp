@@ -12,6 +12,7 @@
 
 #include "controls/form_preparation.h"
 #include "controls/message_box_hook.h"
+#include "controls/task_dialog.h"
 #include "diagnostics/exception_reporter.h"
 #include "diagnostics/reporter_startup.h"
 #include "diagnostics/system_info.h"
@@ -22,6 +23,7 @@
 #include "foundation/colors.h"
 #include "foundation/command_line_values.h"
 #include "foundation/module_startup.h"
+#include "foundation/regex_functions.h"
 #include "foundation/string_case.h"
 #include "platform/command_line.h"
 
@@ -59,6 +61,9 @@ int main(int argc, char* argv[]) {
     // only the light table's colours.
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     ApplyLightPalette();
+    // From here on regular-expression errors show in the own message dialog
+    // (before, they reach the answer hook).
+    SetRegexErrorDisplay(&MyShowMessage);
 
     QMainWindow window;
     window.setWindowTitle("QV-Brokvine 7.1");

@@ -11,6 +11,7 @@
 
 #include "controls/form_preparation.h"
 #include "controls/message_box_hook.h"
+#include "controls/task_dialog.h"
 #include "diagnostics/exception_reporter.h"
 #include "diagnostics/reporter_startup.h"
 #include "diagnostics/system_info.h"
@@ -19,6 +20,7 @@
 #include "engine/check/trace_point_stubs.h"
 #include "foundation/colors.h"
 #include "foundation/module_startup.h"
+#include "foundation/regex_functions.h"
 #include "foundation/string_case.h"
 #include "platform/command_line.h"
 
@@ -51,6 +53,9 @@ int main(int argc, char* argv[]) {
     // only the light table's colours.
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     ApplyLightPalette();
+    // From here on regular-expression errors show in the own message dialog
+    // (before, they reach the answer hook).
+    SetRegexErrorDisplay(&MyShowMessage);
 
     QMainWindow window;
     window.setWindowTitle("QV-Brokvine Help Tool");
