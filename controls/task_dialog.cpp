@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -194,7 +195,11 @@ TMyTaskDialog::TMyTaskDialog(QWidget* owner)
     FormCreate();
 }
 
-TMyTaskDialog::~TMyTaskDialog() { FormDestroy(); }
+TMyTaskDialog::~TMyTaskDialog() {
+    // Freed while up (with its owner): the modal loop ends.
+    if (loop_ != nullptr) loop_->exit();
+    FormDestroy();
+}
 
 void TMyTaskDialog::FormCreate() {
     PrepareFormOnCreate(this);
@@ -230,15 +235,14 @@ void TMyTaskDialog::AlignPanels() {
 int TMyTaskDialog::PanelRBControlLeft() const { return Panel4->x() + QVHtmLabel1->x(); }
 
 void TMyTaskDialog::ShowModal() {
-    try {
-        exec();
-    } catch (...) {
-        // QDialog still points at the event loop that the exception unwound;
-        // hidden here as a plain widget, the dialog's own hide never reaches
-        // that loop, also not when the dialog is freed.
-        QWidget::setVisible(false);
-        throw;
-    }
+    // QDialog::exec with a loop of our own: QDialog would keep a pointer to
+    // its loop after an exception from an event handler has unwound it, and
+    // freeing the dialog would then end that freed loop.
+    QEventLoop loop;
+    loop_ = &loop;
+    setAttribute(Qt::WA_ShowModal, true);
+    show();
+    if (isVisible()) loop.exec(QEventLoop::DialogExec);
 }
 
 void TMyTaskDialog::setVisible(bool visible) {
@@ -247,6 +251,7 @@ void TMyTaskDialog::setVisible(bool visible) {
         FormShow();
     }
     QDialog::setVisible(visible);
+    if (!visible && loop_ != nullptr) loop_->exit();
 }
 
 void TMyTaskDialog::FormShow() {

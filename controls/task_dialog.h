@@ -10,6 +10,8 @@
 #include <vector>
 
 #include <QDialog>
+#include <QEventLoop>
+#include <QPointer>
 
 class QAction;
 class QLineEdit;
@@ -46,8 +48,8 @@ public:
     ~TMyTaskDialog() override;
 
     // Shows the dialog modally until a button, or Esc where allowed, ends
-    // it. An exception out of the dialog's event loop leaves the dialog
-    // hidden, so it can be freed.
+    // it (or it is hidden or freed). An exception from an event handler
+    // leaves through here; the dialog can then still be freed.
     void ShowModal();
 
     // The check box of the check-box dialog, made before showing; checked is
@@ -130,6 +132,7 @@ private:
     int PanelRBControlLeft() const;
 
     bool shownOnce_ = false;
+    QPointer<QEventLoop> loop_;  // the modal loop while it runs
 };
 
 // Message with "OK"; Esc closes it too.

@@ -366,6 +366,21 @@ TEST_F(TaskDialogTest, KeepOnTopComesBackAfterAnException) {
     }
 }
 
+// A button dialog belongs to the main form: freed with it, the dialog ends
+// as if closed with Esc.
+TEST_F(TaskDialogTest, ButtonDialogEndsWithItsMainForm) {
+    auto* mainForm = new QWidget;
+    mainForm->show();
+    SetMainForm(mainForm);
+    TDialogDriver driver({[mainForm](TMyTaskDialog& d) {
+        EXPECT_EQ(d.parentWidget(), mainForm);
+        delete mainForm;
+    }});
+    EXPECT_EQ(MyTaskDlgButtons("Title", "Text", kYesNo), -1);
+    EXPECT_EQ(driver.seen.actionsRun, 1);
+    EXPECT_TRUE(stayOnTop_);
+}
+
 TEST_F(TaskDialogTest, ClickedLinkGoesToTheOpener) {
     TDialogDriver driver({[](TMyTaskDialog& d) {
                               bvtest::SaveScreenshot(&d, "link");
