@@ -19,6 +19,9 @@
 
 namespace {
 
+// DetectHtmlRedirect for a page that may hold a meta refresh.
+bool RefreshLeadsAway(std::string_view body, std::string_view pageUrl);
+
 // A 2xx body shorter than this was not really delivered.
 constexpr std::size_t kMinPageLength = 10;
 
@@ -170,34 +173,52 @@ void MatchTitleTag(std::string_view body, std::size_t lt, TTitleFindings& found)
     }
 }
 
-TTitleFindings FindErrorTitles(std::string_view body) {
-    TTitleFindings found;
-    // Only a "<" followed by a gap, by "t" and then a gap or "i", or by "/"
-    // and then a gap or "t" followed by a gap or "i" can begin "<TITLE>" or
-    // "</TITLE>" in the work text (a gap may be any byte up to 32 or ':'
-    // for this quick test).
-    const auto mark = []([[maybe_unused]] const char* p) {
+// The quick mask of the places p[0..15] that may begin "<TITLE>" or
+// "</TITLE>" in the work text: only a "<" followed by a gap, by "t" and then
+// a gap or "i", or by "/" and then a gap or "t" followed by a gap or "i" can
+// (a gap may be any byte up to 32 or ':' for this quick test). Reads p[0]
+// to p[18].
+unsigned MarkTitleTags([[maybe_unused]] const char* p) {
 #if defined(__SSE2__)
-        const TBytes16 lt = Is16(Load16(p), '<');
-        if (Mask16(lt) == 0) return 0u;
-        const auto gap = [](TBytes16 v) { return Or16(IsUpTo32(v), Is16(v, ':')); };
-        const TBytes16 v1 = Load16(p + 1);
-        const TBytes16 v2 = Load16(p + 2);
-        const TBytes16 v3 = Load16(p + 3);
-        const TBytes16 gap2 = gap(v2);
-        const TBytes16 open = And16(IsLetter16(v1, 't'), Or16(IsLetter16(v2, 'i'), gap2));
-        const TBytes16 closeT = And16(IsLetter16(v2, 't'), Or16(IsLetter16(v3, 'i'), gap(v3)));
-        const TBytes16 close = And16(Is16(v1, '/'), Or16(closeT, gap2));
-        return Mask16(And16(lt, Or16(gap(v1), Or16(open, close))));
+    const TBytes16 lt = Is16(Load16(p), '<');
+    if (Mask16(lt) == 0) return 0u;
+    const auto gap = [](TBytes16 v) { return Or16(IsUpTo32(v), Is16(v, ':')); };
+    const TBytes16 v1 = Load16(p + 1);
+    const TBytes16 v2 = Load16(p + 2);
+    const TBytes16 v3 = Load16(p + 3);
+    const TBytes16 gap2 = gap(v2);
+    const TBytes16 open = And16(IsLetter16(v1, 't'), Or16(IsLetter16(v2, 'i'), gap2));
+    const TBytes16 closeT = And16(IsLetter16(v2, 't'), Or16(IsLetter16(v3, 'i'), gap(v3)));
+    const TBytes16 close = And16(Is16(v1, '/'), Or16(closeT, gap2));
+    return Mask16(And16(lt, Or16(gap(v1), Or16(open, close))));
 #else
-        return 0u;
+    return 0u;
 #endif
+}
+
+// What one pass over a page finds: its families of error titles, and
+// whether it may hold a meta refresh (MayHoldMetaRefresh).
+struct TPageScan {
+    TTitleFindings titles;
+    bool mayRefresh = false;
+};
+
+// Both searches in one pass: each place either may begin a title tag or may
+// hold a refresh, and the exact test of each holds for any place, so the
+// union of the two quick masks leaves out no place either search needs.
+TPageScan ScanPage(std::string_view body) {
+    TPageScan scan;
+    const auto mark = [&scan](const char* p) {
+        unsigned m = MarkTitleTags(p);
+        if (!scan.mayRefresh) m |= MarkMetaRefreshPlaces(p);
+        return m;
     };
-    AnyPlaceWhere(body, 0, 3, mark, [body, &found](std::size_t i) {
-        if (body[i] == '<') MatchTitleTag(body, i, found);
-        return found.All();
+    AnyPlaceWhere(body, 1, 3, mark, [body, &scan](std::size_t i) {
+        if (!scan.mayRefresh && IsMetaRefreshPlace(body, i)) scan.mayRefresh = true;
+        if (body[i] == '<') MatchTitleTag(body, i, scan.titles);
+        return scan.mayRefresh && scan.titles.All();
     });
-    return found;
+    return scan;
 }
 
 void AddFinding(std::string& text, std::string_view finding) {
@@ -316,8 +337,9 @@ void AnalyzePageContent(std::string_view body, std::string_view checkUrl,
                       body.find('>') != std::string_view::npos;
     if (!html) return;
 
-    const TTitleFindings titles = FindErrorTitles(body);
-    if (DetectHtmlRedirect(body, checkUrl)) AddFinding(text, "HTML-Redirection");
+    const TPageScan scan = ScanPage(body);
+    const TTitleFindings& titles = scan.titles;
+    if (scan.mayRefresh && RefreshLeadsAway(body, checkUrl)) AddFinding(text, "HTML-Redirection");
     if (titles.badRequest) AddFinding(text, TitleFinding("bad request"));
     if (titles.authentication) AddFinding(text, TitleFinding("authentication failure"));
     if (titles.forbidden) AddFinding(text, TitleFinding("access forbidden"));
@@ -331,7 +353,12 @@ bool DetectHtmlRedirect(std::string_view body, std::string_view pageUrl) {
     // Most pages have no refresh at all: then neither the NOFRAMES section
     // nor the refresh is looked for. What the section's removal leaves can
     // hold a refresh only where the whole page can.
-    if (!MayHoldMetaRefresh(body)) return false;
+    return MayHoldMetaRefresh(body) && RefreshLeadsAway(body, pageUrl);
+}
+
+namespace {
+
+bool RefreshLeadsAway(std::string_view body, std::string_view pageUrl) {
     std::string withoutNoFrames;
     std::string_view html = body;
     // 1-based, 0 when missing.
@@ -358,3 +385,5 @@ bool DetectHtmlRedirect(std::string_view body, std::string_view pageUrl) {
     if (AsciiLowerCase(CrackUrl(target).sHostPort) != AsciiLowerCase(page.sHostPort)) return true;
     return AsciiLowerCase(ExtractUrlDir(pageUrl)) != AsciiLowerCase(ExtractUrlDir(target));
 }
+
+}  // namespace

@@ -126,35 +126,14 @@ std::string GetMetaRefreshUrl(std::string_view html, std::string_view pageUrl,
     return {};
 }
 
+bool IsMetaRefreshPlace(std::string_view html, std::size_t i) {
+    if (html[i] == '<') return MayJoinRefresh(html, i);
+    std::size_t first = 0;
+    std::size_t last = 0;
+    return IsLetter(html[i], 'f') && RefreshAround(html, i, first, last) && MayBeValue(html, first, last);
+}
+
 bool MayHoldMetaRefresh(std::string_view html) {
-    // The value "refresh" of a qualifying tag is in the page as it is, with
-    // gap bytes at most, or a removed block joins it from two parts. The
-    // quick test passes an "f" between "e" and "r" and a "<" behind r, e, f
-    // or s that may begin a removed block ("!", "s" or "n" next), where gap
-    // bytes may stand for the letters (any byte up to 32 does here).
-    const auto mark = []([[maybe_unused]] const char* p) {
-#if defined(__SSE2__)
-        const TBytes16 v = Load16(p);
-        const TBytes16 prev = Load16(p - 1);
-        const TBytes16 next = Load16(p + 1);
-        const TBytes16 prevGap = IsUpTo32(prev);
-        const TBytes16 nextGap = IsUpTo32(next);
-        const TBytes16 f = And16(And16(IsLetter16(v, 'f'), Or16(IsLetter16(prev, 'e'), prevGap)),
-                                 Or16(IsLetter16(next, 'r'), nextGap));
-        const TBytes16 behindWord = Or16(Or16(IsLetter16(prev, 'r'), IsLetter16(prev, 'e')),
-                                         Or16(IsLetter16(prev, 'f'), IsLetter16(prev, 's')));
-        const TBytes16 blockNext =
-            Or16(Or16(Is16(next, '!'), nextGap), Or16(IsLetter16(next, 's'), IsLetter16(next, 'n')));
-        const TBytes16 lt = And16(And16(Is16(v, '<'), Or16(behindWord, prevGap)), blockNext);
-        return Mask16(Or16(f, lt));
-#else
-        return 0u;
-#endif
-    };
-    return AnyPlaceWhere(html, 1, 1, mark, [html](std::size_t i) {
-        if (html[i] == '<') return MayJoinRefresh(html, i);
-        std::size_t first = 0;
-        std::size_t last = 0;
-        return IsLetter(html[i], 'f') && RefreshAround(html, i, first, last) && MayBeValue(html, first, last);
-    });
+    return AnyPlaceWhere(html, 1, 1, MarkMetaRefreshPlaces,
+                         [html](std::size_t i) { return IsMetaRefreshPlace(html, i); });
 }
