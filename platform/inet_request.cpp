@@ -118,8 +118,10 @@ struct TInetRequest::TImpl {
     std::string statusText;
     std::string requestHeaders;
     bool requestBlockComplete = true;
-    // Body bytes taken from curl; the reader's next byte is body[bodyPos].
+    // Body bytes taken from curl; the reader's next byte is Buffer()[bodyPos].
     std::string body;
+    // The caller's text that takes the body in place of `body`, if any.
+    std::string* target = nullptr;
     std::size_t bodyPos = 0;
     bool paused = false;
     bool bodyStarted = false;
@@ -162,7 +164,10 @@ struct TInetRequest::TImpl {
         return !(hasCredentials && (status == 401 || status == 407));
     }
 
-    bool BodyBuffered() const { return bodyPos < body.size(); }
+    std::string& Buffer() { return target ? *target : body; }
+    const std::string& Buffer() const { return target ? *target : body; }
+
+    bool BodyBuffered() const { return bodyPos < Buffer().size(); }
 
     // The Content-Length curl read from the response; -1 when it named none.
     std::int64_t DeclaredLength() const {
@@ -245,7 +250,7 @@ struct TInetRequest::TImpl {
         statusText.clear();
         requestHeaders.clear();
         requestBlockComplete = true;
-        body.clear();
+        Buffer().clear();
         bodyPos = 0;
         paused = false;
         bodyStarted = false;
@@ -288,7 +293,7 @@ struct TInetRequest::TImpl {
 
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
         auto* self = static_cast<TImpl*>(user);
-        std::string& body = self->body;
+        std::string& body = self->Buffer();
         if (body.size() - self->bodyPos >= kBodyBufferLimit) {
             self->paused = true;
             return CURL_WRITEFUNC_PAUSE;
@@ -455,7 +460,7 @@ bool TInetRequest::QueryDataAvailable(std::uint32_t& bytes) {
         return false;
     }
     if (!s.FillBody()) return false;
-    bytes = static_cast<std::uint32_t>(s.body.size() - s.bodyPos);
+    bytes = static_cast<std::uint32_t>(s.Buffer().size() - s.bodyPos);
     return true;
 }
 
@@ -468,15 +473,36 @@ bool TInetRequest::ReadFile(char* buffer, std::uint32_t size, std::uint32_t& byt
         return false;
     }
     if (!s.FillBody()) return false;
-    const std::size_t n = std::min<std::size_t>({size, kInetReadBlockSize, s.body.size() - s.bodyPos});
-    if (n > 0) std::memcpy(buffer, s.body.data() + s.bodyPos, n);
+    const std::string& body = s.Buffer();
+    const std::size_t n = std::min<std::size_t>({size, kInetReadBlockSize, body.size() - s.bodyPos});
+    if (n > 0 && buffer != nullptr) std::memcpy(buffer, body.data() + s.bodyPos, n);
     s.bodyPos += n;
-    if (s.bodyPos == s.body.size()) {
+    // The own buffer starts again once emptied; a caller's text keeps all.
+    if (s.target == nullptr && s.bodyPos == s.body.size()) {
         s.body.clear();
         s.bodyPos = 0;
     }
     bytesRead = static_cast<std::uint32_t>(n);
     return true;
+}
+
+void TInetRequest::SetBodyTarget(std::string* target) {
+    TImpl& s = *impl_;
+    if (s.target == target) return;
+    // The bytes not read yet move along, so nothing is lost.
+    std::string& from = s.Buffer();
+    const std::size_t read = std::min(s.bodyPos, from.size());
+    std::string rest = from.substr(read);
+    // A caller's text keeps the bytes read; the own buffer has no more use.
+    if (s.target != nullptr)
+        from.resize(read);
+    else
+        from.clear();
+    s.bodyPos = 0;
+    s.target = target;
+    std::string& to = s.Buffer();
+    s.bodyPos = to.size();
+    to += rest;
 }
 
 std::string TInetRequest::RawResponseHeaders() const { return impl_->responseHeaders; }

@@ -87,7 +87,18 @@ public:
 
     // Copies at most min(size, 1024) body bytes; waits like
     // QueryDataAvailable when none is buffered. bytesRead 0 at the end.
+    // With a body target, buffer may be null: the bytes read stay in the
+    // target and are not copied.
     bool ReadFile(char* buffer, std::uint32_t size, std::uint32_t& bytesRead);
+
+    // Body bytes go straight to the end of *target (null: back to the own
+    // buffer) instead of a buffer of the layer's own, so that a caller that
+    // keeps the whole body need not copy it: what is read stays in place,
+    // and what follows the bytes read is the part not read yet, which the
+    // caller cuts off when it stops reading. Bytes buffered and not read yet
+    // move along. A new Send clears the target. *target must outlive every
+    // call of this request while it is set.
+    void SetBodyTarget(std::string* target);
 
     // The last response's header lines as received (status line first, CRLF
     // line ends, the empty line last); empty before a response came.

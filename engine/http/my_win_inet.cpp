@@ -34,6 +34,30 @@ bool IsCertificateError(std::uint32_t error) {
     return false;
 }
 
+// The end of a body read in place: the request lets go of the text, which
+// keeps only the `total` bytes kept, at the latest when the request is left.
+class TBodyCut {
+public:
+    TBodyCut(TInetRequest& request, std::string& content, const std::int32_t& total)
+        : request_(request), content_(content), total_(total) {}
+    ~TBodyCut() { Finish(); }
+    TBodyCut(const TBodyCut&) = delete;
+    TBodyCut& operator=(const TBodyCut&) = delete;
+
+    void Finish() {
+        if (finished_) return;
+        finished_ = true;
+        request_.SetBodyTarget(nullptr);
+        if (content_.size() > static_cast<std::size_t>(total_)) content_.resize(static_cast<std::size_t>(total_));
+    }
+
+private:
+    TInetRequest& request_;
+    std::string& content_;
+    const std::int32_t& total_;
+    bool finished_ = false;
+};
+
 }  // namespace
 
 bool IsGlobalOffline() { return false; }
@@ -167,7 +191,6 @@ bool TMyWinInet::DoRequest(int /*pRequestType: 0, a GET whose body is read*/) {
 
 bool TMyWinInet::RunRequest() {
     Content.clear();
-    std::int32_t total = 0;
     const RCrackUrl url = CrackUrl(Url);
     const bool secure = AsciiLowerCase(url.sScheme) == "https";
     ContentEncoding.clear();
@@ -226,6 +249,12 @@ bool TMyWinInet::RunRequest() {
         return false;
     }
     hRequest.store(request);
+    // The body arrives in Content itself: the bytes read are not copied
+    // again. What has arrived but was not read is cut off on every way out,
+    // so Content holds exactly the bytes read, as if copied block by block.
+    request->SetBodyTarget(&Content);
+    std::int32_t total = 0;
+    TBodyCut cut(*request, Content, total);
     request->SetTimeoutMs(TimeoutMs());
     request->SetAbortPoll([this] { return AskAbortHandler(); });
     if (CheckPoint(3)) return false;
@@ -310,7 +339,6 @@ bool TMyWinInet::RunRequest() {
         Content.reserve(static_cast<std::size_t>(room));
     }
 
-    char block[kBlockSize];
     for (;;) {
         if (CheckPoint(10)) return false;
         std::uint32_t available = 0;
@@ -336,7 +364,7 @@ bool TMyWinInet::RunRequest() {
         std::uint32_t read = 0;
         // Never past the text cap, so the body stops exactly there.
         const auto blockSize = static_cast<std::uint32_t>(std::min(kBlockSize, kMyWinInetTextBodyCap - total));
-        if (!request->ReadFile(block, blockSize, read)) {
+        if (!request->ReadFile(nullptr, blockSize, read)) {
             Log(1, "error> InternetReadFile");
             Log(1, "ZOV> done (InternetReadFile)");
             ErrorCode = 3;
@@ -346,9 +374,12 @@ bool TMyWinInet::RunRequest() {
             Log(0, "ZOV> done (InternetReadFile / BytesToRead = 0)");
             break;
         }
-        if (CheckPoint(13)) return false;
-        Content.append(block, read);
         total += static_cast<std::int32_t>(read);
+        if (CheckPoint(13)) {
+            // The block was read but is not kept.
+            total -= static_cast<std::int32_t>(read);
+            return false;
+        }
         BytesReceived += static_cast<std::int32_t>(read);
         if ((MaxDownloadKB > 0 &&
              static_cast<std::int64_t>(MaxDownloadKB) * 1000 < static_cast<std::int64_t>(BytesReceived)) ||
@@ -360,6 +391,7 @@ bool TMyWinInet::RunRequest() {
 
     if (CheckPoint(14)) return false;
     Log(0, "cmd> Read file, total len=" + std::to_string(total));
+    cut.Finish();
 
     if (MaxDownloadKB > 0) {
         const std::int64_t keep = static_cast<std::int64_t>(MaxDownloadKB) * 1000;

@@ -361,6 +361,48 @@ TEST_F(InetRequestTest, ABodyManyTimesLargerThanTheBufferArrivesWholeInBlocksOfA
     }
 }
 
+TEST_F(InetRequestTest, ABodyTargetTakesTheBodyInPlaceAndKeepsExactlyTheBytesRead) {
+    // Far more than the layer keeps unread at a time, so curl is held back
+    // while the target fills; half is read in place, the rest from the own
+    // buffer once the target is let go.
+    const std::string body = Pattern(3 * 1024 * 1024 + 77);
+    struct Case {
+        const char* name;
+        THttpScript script;
+    } const cases[] = {
+        {"length", THttpScript::Response(200, {}, body)},
+        {"chunked",
+         THttpScript().Send(HttpResponseBytes(200, {"Transfer-Encoding: chunked"}, bvtest::ChunkedBody(body, 5003)))},
+    };
+    THttpTestServer server;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Answer("/big", c.script);
+        auto request = OpenOn(server.Port(), "big");
+        std::string target = "left from before";
+        request->SetBodyTarget(&target);
+        ASSERT_EQ(request->Send(), 0u);
+        std::size_t inPlace = 0;
+        while (inPlace < body.size() / 2) {
+            std::uint32_t available = 0;
+            ASSERT_TRUE(request->QueryDataAvailable(available));
+            ASSERT_GT(available, 0u);
+            std::uint32_t read = 0;
+            ASSERT_TRUE(request->ReadFile(nullptr, 5000, read));
+            ASSERT_GT(read, 0u);
+            EXPECT_LE(read, kInetReadBlockSize);
+            inPlace += read;
+        }
+        EXPECT_GE(target.size(), inPlace);
+        request->SetBodyTarget(nullptr);
+        EXPECT_EQ(target.size(), inPlace);
+        EXPECT_TRUE(target == body.substr(0, inPlace));
+        std::string rest;
+        ASSERT_TRUE(ReadAll(*request, rest));
+        EXPECT_TRUE(target + rest == body);
+    }
+}
+
 TEST_F(InetRequestTest, ContentLengthIsTheDeclaredLengthElseMinusOne) {
     bvtest::TRefusedPort refused;
     THttpTestServer server;

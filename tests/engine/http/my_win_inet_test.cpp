@@ -525,6 +525,31 @@ TEST_F(MyWinInetTest, CloseHandlesFromAnotherThreadEndsAStalledBodyWithErrorCode
     }
 }
 
+TEST_F(MyWinInetTest, ARequestLeftBeforeTheBodyEndsKeepsOnlyTheBytesRead) {
+    THttpTestServer server;
+    // The body came with the headers but is never read: a redirect.
+    server.Answer("/loop1", THttpScript::Redirect(302, "/loop2"));
+    server.Answer("/loop2", THttpScript::Redirect(302, "/loop1"));
+    TMyWinInet loop;
+    Prepare(loop, server.Url("/loop1"));
+    EXPECT_FALSE(loop.Get());
+    EXPECT_EQ(loop.ErrorCode, 7);
+    EXPECT_EQ(loop.Content, "");
+
+    // Two blocks read, then the handles are closed while the rest stalls.
+    const std::string start = bvtest::SampleHtml(1500).substr(0, 1500);
+    server.Answer("/stall", THttpScript().Send("HTTP/1.1 200 OK\r\nContent-Length: 9000\r\n\r\n" + start).Stall());
+    TMyWinInet client;
+    Prepare(client, server.Url("/stall"));
+    client.OnCheckAbort = [](TMyWinInet& sender, bool&) {
+        if (sender.BytesReceived == 1500) sender.CloseHandles();
+    };
+    EXPECT_FALSE(client.Get());
+    EXPECT_EQ(client.ErrorCode, 3);
+    EXPECT_EQ(client.Content, start);
+    EXPECT_EQ(Count("cmd> Read file, total len=1500"), 0);
+}
+
 TEST_F(MyWinInetTest, AbortDuringAStalledSendGivesErrorCode6) {
     THttpTestServer server;
     server.Answer("/stall", THttpScript().Stall());
