@@ -7,6 +7,7 @@
 // values back, so that tests can run many checks in one process. Apart from
 // the abort flag, main thread only.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -104,6 +105,10 @@ private:
     friend void SetCheckAbort(bool value);
     friend bool IsCheckAborted();
     bool CheckAbortFlag = false;
+    // False only while the flag is known to be False: stored under the lock
+    // with every value SetCheckAbort stores, so a reader that finds it False
+    // needs no lock (workers poll the flag for every block they read).
+    std::atomic<bool> CheckAbortMayBeSet{false};
 };
 
 TEngineState& Engine();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -42,6 +44,28 @@ TEST(CheckLock, CallableWhileTheLockIsHeld) {
     SetCheckAbort(true);
     EXPECT_TRUE(IsCheckAborted());
     SetCheckAbort(false);
+}
+
+TEST(CheckLock, ACleanFlagIsReadWithoutWaitingForTheLock) {
+    ResetEngineState();
+    SetCheckAbort(true);
+    SetCheckAbort(false);
+    // Another thread holds the lock: a worker polling a flag that is not
+    // set goes on at once instead of queueing behind it.
+    std::promise<void> release;
+    std::promise<void> held;
+    std::thread holder([&] {
+        TMyLockGuard guard(Engine().CheckLock);
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    auto read = std::async(std::launch::async, [] { return IsCheckAborted(); });
+    const bool answered = read.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    release.set_value();
+    holder.join();
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(read.get());
 }
 
 }  // namespace
