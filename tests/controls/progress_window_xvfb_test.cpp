@@ -1,6 +1,7 @@
 // The progress window's timer under a real X server: while it keeps on top,
 // a window raised above it is below it again within a timer tick or two;
-// with keep-on-top off it stays where the other window put it.
+// with keep-on-top off, and while a task dialog is up, it stays where the
+// other window put it.
 
 #include "controls/progress_window.h"
 
@@ -19,6 +20,7 @@
 
 #include "controls/main_form.h"
 #include "controls/progress_form.h"
+#include "controls/task_dialog.h"
 #include "foundation/message_boxes.h"
 #include "support/screenshots.h"
 #include "support/xvfb_server.h"
@@ -132,6 +134,44 @@ TEST_F(ProgressOnTop, TimerRaisesItAboveAnotherWindowOnlyWhileKeepingOnTop) {
     EXPECT_TRUE(Within(1500, [&] { return IsAbove(w, &other_); }));
     // Raised, never activated.
     EXPECT_EQ(QApplication::activeWindow(), mainForm_.get());
+}
+
+TEST_F(ProgressOnTop, TimerLeavesItBelowAnOpenTaskDialog) {
+    ShowProgressWindow(mainForm_.get(), "Checking", "One URL in the browser");
+    TQVProgress* w = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<TQVProgress*>(top)) w = p;
+    ASSERT_NE(w, nullptr);
+    w->Timer1->setInterval(100);
+    int ticks = 0;
+    QObject::connect(w->Timer1, &QTimer::timeout, [&] { ++ticks; });
+    ASSERT_TRUE(Within(3000, [&] { return Index(w) >= 0; }));
+
+    bool dialogSeen = false;
+    bool belowAfterTicks = false;
+    int waits = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TMyTaskDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        if (!dialog->isVisible() || Index(dialog) < 0 || !IsAbove(dialog, w)) {
+            // Never above it: the test fails instead of waiting for ever.
+            if (++waits > 300) dialog->done(0);
+            return;
+        }
+        driver.stop();
+        dialogSeen = true;
+        ticks = 0;
+        Within(3000, [&] { return ticks >= 5; });
+        belowAfterTicks = IsAbove(dialog, w);
+        bvtest::SaveScreenshot(dialog, "dialog-over-progress");
+        dialog->done(0);
+    });
+    driver.start(10);
+    MyTaskDlgButtons("Title", "Text", {"Yes", "No"});
+    ASSERT_TRUE(dialogSeen);
+    EXPECT_GE(ticks, 5);
+    EXPECT_TRUE(belowAfterTicks);
 }
 
 }  // namespace
