@@ -42,6 +42,12 @@ std::string DecodeName(const std::string& token, const std::string& password) {
     return DecodeDeveloperToken(token.substr(4, token.size() - 5), password);
 }
 
+// A this-adjusting thunk is a compiler-made jump into its function: nothing
+// stops inside it, and the copy the linker keeps may lie in another unit.
+bool IsThunk(const std::string& demangled) {
+    return demangled.rfind("non-virtual thunk to ", 0) == 0 || demangled.rfind("virtual thunk to ", 0) == 0;
+}
+
 TEST(AddressMap, AnAddressJustInsideEachOwnFunctionNamesThatFunction) {
     const std::string program = BV_PROGRAM;
     const std::string sourceRoot = NormalisePath(BV_SOURCE_ROOT);
@@ -67,7 +73,7 @@ TEST(AddressMap, AnAddressJustInsideEachOwnFunctionNamesThatFunction) {
     // share an address; any of their names is right.
     std::map<std::uint64_t, std::set<std::string>> own;
     for (const TFunctionSymbol& sym : symbols) {
-        if (sym.size < 2 || IsCompilerMadePart(sym.name)) continue;
+        if (sym.size < 2 || IsCompilerMadePart(sym.name) || IsThunk(sym.name)) continue;
         const auto file = fileAt.find(sym.address);
         if (file == fileAt.end() || !IsBelow(file->second, sourceRoot) || IsBelow(file->second, buildRoot)) continue;
         own[sym.address].insert(ProcedureName(sym.name));
