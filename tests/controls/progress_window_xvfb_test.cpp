@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -179,13 +178,7 @@ TEST_F(ProgressOnTop, TimerLeavesItBelowAnOpenTaskDialog) {
 int main(int argc, char** argv) {
     // The server outlives the application that draws on it.
     bvtest::XvfbServer server;
-    if (server.Start()) {
-        qputenv("DISPLAY", QByteArray::fromStdString(server.DisplayName()));
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    } else {
-        g_noServer = server.Error();
-        std::fprintf(stderr, "progress window tests skipped: %s\n", g_noServer.c_str());
-    }
+    g_noServer = bvtest::StartXvfbForQt(server, "progress window tests");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -7,25 +7,13 @@
 #include <QPainter>
 
 #include "foundation/canvas.h"
+#include "support/image_checks.h"
 #include "support/screenshots.h"
 
 namespace {
 
-QImage WhiteImage(int w, int h) {
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    return image;
-}
-
-// The smallest rectangle holding every pixel that is not white; empty when
-// all are.
-QRect InkBounds(const QImage& image) {
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != qRgb(255, 255, 255)) bounds |= QRect(x, y, 1, 1);
-    return bounds;
-}
+using bvtest::InkBounds;
+using bvtest::WhiteImage;
 
 TEST(Canvas, RectangleCoversLeftToRightMinusOne) {
     QImage image = WhiteImage(40, 30);

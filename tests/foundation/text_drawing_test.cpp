@@ -10,23 +10,13 @@
 #include <functional>
 
 #include "foundation/text_drawing.h"
+#include "support/image_checks.h"
 #include "support/screenshots.h"
 
 namespace {
 
-QImage WhiteImage(int w, int h) {
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    return image;
-}
-
-QRect InkBounds(const QImage& image) {
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != qRgb(255, 255, 255)) bounds |= QRect(x, y, 1, 1);
-    return bounds;
-}
+using bvtest::InkBounds;
+using bvtest::WhiteImage;
 
 TEST(TextDrawing, CaptionWidthDropsSingleAccelerators) {
     const TCanvas canvas = TCanvas::Measuring();

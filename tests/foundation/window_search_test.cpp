@@ -13,7 +13,6 @@
 
 #include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -174,13 +173,7 @@ TEST_F(WindowSearch, NoDisplay) {
 int main(int argc, char** argv) {
     // The server outlives the application that draws on it.
     bvtest::XvfbServer server;
-    if (server.Start()) {
-        qputenv("DISPLAY", QByteArray::fromStdString(server.DisplayName()));
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    } else {
-        g_noServer = server.Error();
-        std::fprintf(stderr, "window search tests skipped: %s\n", g_noServer.c_str());
-    }
+    g_noServer = bvtest::StartXvfbForQt(server, "window search tests");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,5 +1,8 @@
 #include "support/xvfb_server.h"
 
+#include <cstdio>
+
+#include <QByteArray>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -41,6 +44,16 @@ bool XvfbServer::Start() {
     }
     display_ = ":" + number.toStdString();
     return true;
+}
+
+std::string StartXvfbForQt(XvfbServer& server, const char* tests) {
+    if (!server.Start()) {
+        std::fprintf(stderr, "%s skipped: %s\n", tests, server.Error().c_str());
+        return server.Error();
+    }
+    qputenv("DISPLAY", QByteArray::fromStdString(server.DisplayName()));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    return {};
 }
 
 }  // namespace bvtest

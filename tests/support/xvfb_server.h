@@ -29,4 +29,9 @@ private:
     std::string error_;
 };
 
+// Starts the server and points Qt's X11 platform at it; must run before the
+// QApplication exists. Returns "" when it runs, else why it does not (the
+// reason also goes to stderr, naming the tests that will be skipped).
+std::string StartXvfbForQt(XvfbServer& server, const char* tests);
+
 }  // namespace bvtest
