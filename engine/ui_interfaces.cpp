@@ -25,6 +25,16 @@ void TEngineUi::SetBusyCursor(int mode) const {
     if (SetBusyCursorHook) SetBusyCursorHook(mode);
 }
 
+std::string TEngineUi::OpenFileDialog(std::string_view initialFolder, std::string_view filter) const {
+    return OpenFileDialogHook ? OpenFileDialogHook(initialFolder, filter) : std::string();
+}
+
+int TEngineUi::FieldIndex(std::string_view source) const { return FieldIndexHook ? FieldIndexHook(source) : 0; }
+
+TWebsiteDialogAnswer TEngineUi::WebsiteDialog() const {
+    return WebsiteDialogHook ? WebsiteDialogHook() : TWebsiteDialogAnswer();
+}
+
 void TEngineUi::SetStatusText(std::string_view text) const {
     if (MainWindow != nullptr) MainWindow->SetStatusText(text);
 }
@@ -43,4 +53,8 @@ void TEngineUi::ClickSortButton() const {
 
 void TEngineUi::RequestClose() const {
     if (MainWindow != nullptr) MainWindow->RequestClose();
+}
+
+void TEngineUi::ExecuteCheckAll() const {
+    if (MainWindow != nullptr) MainWindow->ExecuteCheckAll();
 }

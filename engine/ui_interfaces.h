@@ -59,6 +59,9 @@ public:
     // The bounds of the window in its normal state.
     virtual TWindowBounds WindowBounds() const = 0;
     virtual bool AlwaysOnTop() const = 0;
+    // Runs the window's "Check all" command (the web-site source starts its
+    // crawl this way once the root row is in the list).
+    virtual void ExecuteCheckAll() = 0;
 };
 
 // (title, text, buttons) -> the 1-based button chosen, 0 when closed without one.
@@ -67,6 +70,23 @@ using TTaskDlgButtonsHook =
 using TShowInfoMessageHook = std::function<void(std::string_view)>;
 // 0 normal cursor, 1 hourglass, 2 application-start cursor.
 using TSetBusyCursorHook = std::function<void(int)>;
+// (initial folder, filter as "Text|*.ext;*.ext2") -> the full name of an
+// existing file, "" when cancelled.
+using TOpenFileDialogHook = std::function<std::string(std::string_view, std::string_view)>;
+// (source name: "CSV file" or "Tab-delimited file") -> the 0-based field
+// that holds the URL, asked after the file was loaded.
+using TFieldIndexHook = std::function<int(std::string_view)>;
+
+// What the web-site dialog gives back.
+struct TWebsiteDialogAnswer {
+    bool Accepted = false;
+    std::string Url;
+    int LinkDepth = 0;
+    bool ExternalLinks = false;
+    bool DontFollow = false;
+    std::string DontFollowText;
+};
+using TWebsiteDialogHook = std::function<TWebsiteDialogAnswer()>;
 
 // The user interface as the engine sees it. Every call is safe without a
 // bound grid or window (it does nothing) and without hooks (the defaults:
@@ -79,17 +99,27 @@ struct TEngineUi {
     TTaskDlgButtonsHook TaskDlgButtonsHook;
     TShowInfoMessageHook ShowInfoMessageHook;
     TSetBusyCursorHook SetBusyCursorHook;
+    TOpenFileDialogHook OpenFileDialogHook;
+    TFieldIndexHook FieldIndexHook;
+    TWebsiteDialogHook WebsiteDialogHook;
 
     int MyTaskDlgButtons(std::string_view title, std::string_view text,
                          const std::vector<std::string>& buttons) const;
     void ShowInfoMessage(std::string_view text) const;
     void SetBusyCursor(int mode) const;
+    // "" without a hook (as if cancelled).
+    std::string OpenFileDialog(std::string_view initialFolder, std::string_view filter) const;
+    // 0 without a hook.
+    int FieldIndex(std::string_view source) const;
+    // Not accepted without a hook.
+    TWebsiteDialogAnswer WebsiteDialog() const;
 
     void SetStatusText(std::string_view text) const;
     void UpdateMenus() const;
     void UpdateSourceCaption() const;
     void ClickSortButton() const;
     void RequestClose() const;
+    void ExecuteCheckAll() const;
 };
 
 // Opens the grid's update bracket for a scope (nothing without a grid).

@@ -304,6 +304,10 @@ void TNextGrid::SetColumnVisible(int column, bool visible) {
     if (visible) header_->resizeSection(column, widths_[static_cast<std::size_t>(column)]);
 }
 
+bool TNextGrid::IsColumnVisible(int column) const {
+    return IsValidColumn(column) && visible_[static_cast<std::size_t>(column)];
+}
+
 void TNextGrid::SetColumnWidth(int column, int width) {
     if (!IsValidColumn(column)) return;
     const auto c = static_cast<std::size_t>(column);

@@ -136,6 +136,7 @@ public:
     void SetIniFileColumnName(int column, std::string_view name);
     void SetColumnCaption(int column, const std::string& caption);
     void SetColumnVisible(int column, bool visible) override;
+    bool IsColumnVisible(int column) const;
     // Pixels, not scaled; kept within the column's minimum and maximum.
     void SetColumnWidth(int column, int width);
     // The width the column has, also while it is hidden.

@@ -20,7 +20,11 @@ TEST(EngineUi, WithoutBindingsNothingHappensAndMessagesReachTheAnswerHook) {
     ui.ClickSortButton();
     ui.RequestClose();
     ui.SetBusyCursor(1);
+    ui.ExecuteCheckAll();
     EXPECT_EQ(ui.MyTaskDlgButtons("", "3 warnings found", {"OK", "Exit"}), 0);
+    EXPECT_EQ(ui.OpenFileDialog("/tmp", "Text (*.txt)|*.txt"), "");
+    EXPECT_EQ(ui.FieldIndex("CSV file"), 0);
+    EXPECT_FALSE(ui.WebsiteDialog().Accepted);
 
     TMessageRequest seen;
     TAnswerHook previous = SetAnswerHook([&seen](const TMessageRequest& r) {
@@ -47,6 +51,25 @@ TEST(EngineUi, BoundWindowAndHooksAreCalled) {
         buttons = b;
         return 2;
     };
+
+    std::string dialogArgs;
+    ui.OpenFileDialogHook = [&dialogArgs](std::string_view folder, std::string_view filter) {
+        dialogArgs = std::string(folder) + "|" + std::string(filter);
+        return std::string("/tmp/a.csv");
+    };
+    ui.FieldIndexHook = [](std::string_view source) { return source == "CSV file" ? 3 : 1; };
+    ui.WebsiteDialogHook = [] {
+        TWebsiteDialogAnswer answer;
+        answer.Accepted = true;
+        answer.Url = "https://a.test/";
+        return answer;
+    };
+    EXPECT_EQ(ui.OpenFileDialog("/home", "CSV (*.csv)|*.csv"), "/tmp/a.csv");
+    EXPECT_EQ(dialogArgs, "/home|CSV (*.csv)|*.csv");
+    EXPECT_EQ(ui.FieldIndex("CSV file"), 3);
+    EXPECT_EQ(ui.WebsiteDialog().Url, "https://a.test/");
+    ui.ExecuteCheckAll();
+    EXPECT_EQ(window.checkAllCalls, 1);
 
     ui.SetStatusText("Check: 1/2");
     ui.UpdateMenus();

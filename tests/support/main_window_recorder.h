@@ -2,6 +2,7 @@
 // A stand-in for the main window in engine tests: it records what the
 // engine asks of it.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,12 +21,19 @@ public:
     TWindowState WindowState() const override { return state; }
     TWindowBounds WindowBounds() const override { return bounds; }
     bool AlwaysOnTop() const override { return alwaysOnTop; }
+    // Counted; a test that wants the check to start sets onCheckAll.
+    void ExecuteCheckAll() override {
+        ++checkAllCalls;
+        if (onCheckAll) onCheckAll();
+    }
 
     std::vector<std::string> statusTexts;
     int updateMenusCalls = 0;
     int updateSourceCaptionCalls = 0;
     int sortClicks = 0;
     int closeRequests = 0;
+    int checkAllCalls = 0;
+    std::function<void()> onCheckAll;
     TWindowState state = TWindowState::Normal;
     TWindowBounds bounds;
     bool alwaysOnTop = false;

@@ -1,0 +1,99 @@
+#include "engine/sources/bookmark_sources.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/engine_state.h"
+#include "engine/sources/bookmark_rows.h"
+#include "engine/sources/source_names.h"
+#include "engine_test_env.h"
+#include "support/main_window_grid.h"
+
+namespace {
+
+class BookmarkSources : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetEngineState();
+        grid_.Bind(Engine().Ui);
+        Engine().Ui.SetBusyCursorHook = [this](int mode) { cursor_.push_back(mode); };
+        previous_ = SetStandInBookmarkReader([this](std::string_view source) {
+            read_.emplace_back(source);
+            AddBookmark("", "https://a.test/", "a", "", "", "");
+        });
+    }
+    void TearDown() override {
+        SetStandInBookmarkReader(previous_);
+        ResetEngineState();
+    }
+
+    bvtest::MainWindowGrid grid_;
+    std::vector<int> cursor_;
+    std::vector<std::string> read_;
+    TStandInBookmarkReader previous_;
+};
+
+TEST_F(BookmarkSources, ColumnsFollowTheSource) {
+    struct Case {
+        std::string source;
+        bool name, folder, path, linkedFrom;
+    };
+    const Case cases[] = {
+        {"HTML file", false, false, true, false},
+        {"Website / Homepage", false, false, false, true},
+        {"Google Chrome", true, true, true, false},
+        {"CSV file", true, true, true, false},
+        {"", true, true, true, false},
+        {"nonsense", true, true, true, false},
+    };
+    const TGridColumns c = grid_.Columns;
+    for (const Case& k : cases) {
+        Engine().CurrentSource = k.source;
+        LoadBookmarks();
+        EXPECT_EQ(grid_.IsColumnVisible(c.colName), k.name) << k.source;
+        EXPECT_EQ(grid_.IsColumnVisible(c.colFolder), k.folder) << k.source;
+        EXPECT_EQ(grid_.IsColumnVisible(c.colAbsolutePath), k.path) << k.source;
+        EXPECT_EQ(grid_.IsColumnVisible(c.colLinkFoundIn), k.linkedFrom) << k.source;
+        EXPECT_TRUE(grid_.IsColumnVisible(c.colUrl)) << k.source;
+    }
+    // No reader for an empty or unknown source.
+    EXPECT_EQ(read_, (std::vector<std::string>{"HTML file", "Website / Homepage", "Google Chrome", "CSV file"}));
+}
+
+TEST_F(BookmarkSources, LoadingEmptiesTheListExceptForTheWebsite) {
+    Engine().CurrentSource = std::string(kSourceChrome);
+    LoadBookmarks();
+    LoadBookmarks();
+    EXPECT_EQ(grid_.GetCount(), 1);
+    EXPECT_EQ(BookmarkList()->Count(), 1);
+
+    Engine().CurrentSource = std::string(kSourceWebsite);
+    Engine().CrawlRootUrl = "https://a.test/";
+    LoadBookmarks();
+    EXPECT_EQ(grid_.GetCount(), 2);
+    EXPECT_EQ(Engine().CrawlRootUrl, "https://a.test/");
+
+    Engine().CheckFile.FileName = "/tmp/x.htm";
+    Engine().CheckFile.Text = "text";
+    ClearBookmarks();
+    EXPECT_EQ(grid_.GetCount(), 0);
+    EXPECT_EQ(BookmarkList()->Count(), 0);
+    EXPECT_EQ(Engine().CrawlRootUrl, "");
+    EXPECT_EQ(Engine().CheckFile.FileName, "");
+    EXPECT_EQ(Engine().CheckFile.Text, "text");
+}
+
+TEST_F(BookmarkSources, AThrowingReaderLeavesTheBracketAndCursorClosed) {
+    SetStandInBookmarkReader([](std::string_view) { throw std::runtime_error("bad file"); });
+    Engine().CurrentSource = std::string(kSourceCsvFile);
+    EXPECT_THROW(LoadBookmarks(), std::runtime_error);
+    EXPECT_EQ(grid_.UpdateCount(), 0);
+    EXPECT_EQ(cursor_, (std::vector<int>{1, 0}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return bvtest::RunGridTests(argc, argv); }
