@@ -4,8 +4,17 @@
 // the window caption, the column dialogs and the report read it.
 
 #include <string>
+#include <string_view>
 
 struct TCheckFile {
     std::string FileName;
     std::string Text;
+
+    // Empties the name and the text.
+    void Clear();
+    // Text := the file FileName as UTF-8; the Chromium sources' text is then
+    // escape-decoded. False when the file could not be read.
+    bool LoadFromFile(std::string_view sourceName);
+    // Decodes the JSON escapes inside the strings of Text.
+    void DecodeJsonEscapes();
 };
