@@ -35,3 +35,5 @@ TEdgeHelperRunner SetEdgeHelperRunner(TEdgeHelperRunner runner) {
     std::lock_guard guard(RunnerLock());
     return std::exchange(InstalledRunner(), std::move(runner));
 }
+
+void KillStaleHelpers() {}

@@ -23,3 +23,8 @@ void RunEdgeHelper(const std::string& url, std::int32_t& statusCode, std::string
 // Installs the runner that RunEdgeHelper calls (an empty function removes it)
 // and returns the one it replaces. Not while a check runs.
 TEdgeHelperRunner SetEdgeHelperRunner(TEdgeHelperRunner runner);
+
+// Ends every helper program still running from this program's folder (a copy
+// elsewhere keeps running). Until the runner starts real helpers there are
+// none.
+void KillStaleHelpers();
