@@ -495,6 +495,29 @@ TMyHtmlElem* TMyHtmlElementList::MakeObject(std::size_t index) const {
 
 TMyHtmlElem* TMyHtmlElementList::operator[](std::size_t index) const { return MakeObject(index); }
 
+TMyHtmlElementList::TLinkView TMyHtmlElementList::LinkView(std::size_t index) const {
+    TLinkView v;
+    if (const TMyHtmlElem* o = ObjectOf(index)) {
+        v.TagCode = o->TagCode;
+        v.LinkDone = o->LinkDone;
+        v.TagText = o->TagText;
+        v.RawLink = o->RawLink;
+        v.Link = o->Link;
+        return v;
+    }
+    const TRecord& r = Record(index);
+    v.TagCode = r.TagCode;
+    v.LinkDone = (r.Bits & kLinkDone) != 0;
+    v.TagText = RecordText(index);
+    if ((r.Bits & kSide) != 0) {
+        if (const TSide* side = FindSide(index)) {
+            if (side->RawLink != nullptr) v.RawLink = {side->RawLink, side->RawLinkLength};
+            if (side->Link != nullptr) v.Link = {side->Link, side->LinkLength};
+        }
+    }
+    return v;
+}
+
 TMyHtmlElem* const* TMyHtmlElementList::begin() const {
     if (all_.size() != count_) {
         all_.resize(count_);

@@ -242,6 +242,19 @@ public:
     TMyHtmlElem* const* begin() const;
     TMyHtmlElem* const* end() const;
 
+    // What a reader of a parsed page's links needs of an element, without
+    // making its object; the texts stay valid until the element's object is
+    // made or the list changes.
+    struct TLinkView {
+        std::uint8_t TagCode = 0;
+        bool LinkDone = false;
+        std::string_view TagText;
+        std::string_view RawLink;
+        std::string_view Link;
+    };
+    // index below size().
+    TLinkView LinkView(std::size_t index) const;
+
 private:
     friend class TMyHtmlParserCore;
 

@@ -135,6 +135,39 @@ TEST(HtmlElementStoreTest, LinksAreWrittenIntoTheTagsOfRecords) {
     EXPECT_EQ(links, 3000);
 }
 
+// A reader of a page's links sees the same code, tag text, raw link and link
+// through the light view as in the element objects, whether an element's
+// object was made before the extraction or not at all.
+TEST(HtmlElementStoreTest, LinkViewsReadAsTheObjects) {
+    const std::string pages[] = {
+        "<base href='http://base.org/b/'><a href='a.htm#top'>x</a><a href='#sec'>z</a><a name='SEC'></a>"
+        "<a href='javascript:go()'>j</a><form action='send.cgi'></form><area href=m.htm>"
+        "<script src='s.js'></script><link rel=stylesheet href=c.css><iframe src=i.htm><img src=p.png>",
+        "<a href='&#104;ttp://e.org/&#x61;'>e</a><a href=' d\\e.htm '>b</a>",
+        ManyLinks(3000),
+        "<p>" + std::string(70000, 't') + "<a title='" + std::string(70000, 'x') + "' href='long.htm'>",
+    };
+    for (const std::string& page : pages) {
+        TMyHtmlParserCore p;
+        p.Html = page;
+        p.Parse();
+        for (std::int32_t i = 0; i < p.GetCount(); i += 3) p.GetElement(i);
+        p.ExtractLinks("http://example.com/dir/page.htm");
+        std::vector<std::string> views;
+        for (std::size_t k = 0; k < p.Elements.size(); ++k) {
+            const TMyHtmlElementList::TLinkView v = p.Elements.LinkView(k);
+            views.push_back(std::to_string(v.TagCode) + (v.LinkDone ? " done" : "") + " [" + std::string(v.TagText) +
+                            "] raw=[" + std::string(v.RawLink) + "] link=[" + std::string(v.Link) + "]");
+        }
+        for (std::size_t k = 0; k < views.size(); ++k) {
+            const TMyHtmlElem& e = *p.Elements[k];
+            ASSERT_EQ(views[k], std::to_string(e.TagCode) + (e.LinkDone ? " done" : "") + " [" + e.TagText + "] raw=[" +
+                                    e.RawLink + "] link=[" + e.Link + "]")
+                << "element " << k << " of " << page.substr(0, 80);
+        }
+    }
+}
+
 // A record keeps lengths up to 65534 itself; longer texts and tags are
 // looked up beside the records and must come back whole.
 TEST(HtmlElementStoreTest, LongTextsAndTagsComeBackWhole) {
