@@ -122,6 +122,19 @@ struct TEngineUi {
     void ExecuteCheckAll() const;
 };
 
+// Shows the hourglass for a scope and the normal cursor when it ends (also
+// when it ends by an exception).
+class TBusyCursorScope {
+public:
+    explicit TBusyCursorScope(const TEngineUi& ui) : ui_(ui) { ui_.SetBusyCursor(1); }
+    ~TBusyCursorScope() { ui_.SetBusyCursor(0); }
+    TBusyCursorScope(const TBusyCursorScope&) = delete;
+    TBusyCursorScope& operator=(const TBusyCursorScope&) = delete;
+
+private:
+    const TEngineUi& ui_;
+};
+
 // Opens the grid's update bracket for a scope (nothing without a grid).
 class TGridUpdate {
 public:

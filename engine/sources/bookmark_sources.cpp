@@ -4,6 +4,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/sources/bookmark_list.h"
+#include "engine/sources/file_readers.h"
 #include "engine/sources/source_names.h"
 
 namespace {
@@ -12,14 +13,6 @@ TStandInBookmarkReader& StandInReader() {
     static TStandInBookmarkReader reader;
     return reader;
 }
-
-class TBusyCursorScope {
-public:
-    TBusyCursorScope() { Engine().Ui.SetBusyCursor(1); }
-    ~TBusyCursorScope() { Engine().Ui.SetBusyCursor(0); }
-    TBusyCursorScope(const TBusyCursorScope&) = delete;
-    TBusyCursorScope& operator=(const TBusyCursorScope&) = delete;
-};
 
 void ShowSourceColumns(std::string_view source) {
     const TEngineUi& ui = Engine().Ui;
@@ -43,6 +36,10 @@ bool IsKnownSource(std::string_view source) {
 
 void ReadSource(std::string_view source) {
     if (!IsKnownSource(source)) return;
+    if (source == kSourceHtmlFile) return ReadHtmlBookmarks();
+    if (source == kSourceCsvFile) return ReadCsvBookmarks();
+    if (source == kSourceTabFile) return ReadTabBookmarks();
+    if (source == kSourceTextFile) return ReadTextBookmarks();
     if (StandInReader()) StandInReader()(source);
 }
 
@@ -63,7 +60,7 @@ void ClearBookmarks() {
 }
 
 void LoadBookmarks() {
-    TBusyCursorScope cursor;
+    TBusyCursorScope cursor(Engine().Ui);
     TGridUpdate update(Engine().Ui.Grid);
     const std::string source = Engine().CurrentSource;
     ShowSourceColumns(source);

@@ -20,6 +20,8 @@ protected:
         ResetEngineState();
         grid_.Bind(Engine().Ui);
         Engine().Ui.SetBusyCursorHook = [this](int mode) { cursor_.push_back(mode); };
+        // The file sources have their own readers: their dialog is cancelled.
+        Engine().Ui.ShowInfoMessageHook = [](std::string_view) {};
         previous_ = SetStandInBookmarkReader([this](std::string_view source) {
             read_.emplace_back(source);
             AddBookmark("", "https://a.test/", "a", "", "", "");
@@ -59,8 +61,8 @@ TEST_F(BookmarkSources, ColumnsFollowTheSource) {
         EXPECT_EQ(grid_.IsColumnVisible(c.colLinkFoundIn), k.linkedFrom) << k.source;
         EXPECT_TRUE(grid_.IsColumnVisible(c.colUrl)) << k.source;
     }
-    // No reader for an empty or unknown source.
-    EXPECT_EQ(read_, (std::vector<std::string>{"HTML file", "Website / Homepage", "Google Chrome", "CSV file"}));
+    // No reader for an empty or unknown source, the file sources read their own.
+    EXPECT_EQ(read_, (std::vector<std::string>{"Website / Homepage", "Google Chrome"}));
 }
 
 TEST_F(BookmarkSources, LoadingEmptiesTheListExceptForTheWebsite) {
@@ -87,7 +89,9 @@ TEST_F(BookmarkSources, LoadingEmptiesTheListExceptForTheWebsite) {
 }
 
 TEST_F(BookmarkSources, AThrowingReaderLeavesTheBracketAndCursorClosed) {
-    SetStandInBookmarkReader([](std::string_view) { throw std::runtime_error("bad file"); });
+    Engine().Ui.OpenFileDialogHook = [](std::string_view, std::string_view) -> std::string {
+        throw std::runtime_error("bad file");
+    };
     Engine().CurrentSource = std::string(kSourceCsvFile);
     EXPECT_THROW(LoadBookmarks(), std::runtime_error);
     EXPECT_EQ(grid_.UpdateCount(), 0);
