@@ -12,5 +12,7 @@ bool IsUtf8Text(std::string_view s);
 bool HasUtf16Bom(std::string_view s);
 void StripBom(std::string& s);
 std::string AnyTextToUtf8(std::string s);
+// Appends the UTF-8 bytes of one code point (up to U+10FFFF).
+void AppendUtf8(std::string& out, char32_t c);
 // Windows-1252 bytes to UTF-8 (the legacy code page of AnyTextToUtf8).
 std::string Windows1252ToUtf8(std::string_view s);
