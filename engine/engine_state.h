@@ -16,6 +16,7 @@
 #include "engine/sources/bookmark_list.h"
 #include "engine/sources/check_file.h"
 #include "engine/sources/exclusion_list.h"
+#include "engine/sources/last_status.h"
 #include "engine/ui_interfaces.h"
 #include "foundation/critical_section.h"
 
@@ -23,11 +24,6 @@ class TMyWinInet;
 
 // Makes the HTTP client of one check request.
 using TCheckClientFactory = std::function<std::unique_ptr<TMyWinInet>()>;
-
-// (url, out status code, out status text): the last stored result of the
-// current browser source for a URL; both empty when there is none.
-using TLastStatusLookup =
-    std::function<void(const std::string&, std::string&, std::string&)>;
 
 // Everything that Reset() brings back to its start value.
 struct TEngineValues {
@@ -85,8 +81,8 @@ struct TEngineValues {
     // with its real pauses. Each worker takes a copy when it is created.
     // Tests put clients here whose pauses cost no time.
     TCheckClientFactory CheckClientFactory;
-    // Empty answers until the last-status files provide their lookup.
-    TLastStatusLookup LastStatusLookup;
+    // The stored results of the current browser source not yet taken.
+    TLastStatusList LastStatusList;
 };
 
 class TEngineState : public TEngineValues {

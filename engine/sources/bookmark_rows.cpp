@@ -5,10 +5,24 @@
 #include "engine/engine_state.h"
 #include "engine/sources/bookmark_list.h"
 #include "engine/sources/bookmark_orders.h"
+#include "engine/sources/last_status.h"
 #include "engine/sources/source_names.h"
 #include "foundation/string_routines.h"
 
 namespace {
+
+// A Chromium text as the grid shows it: the pairs backslash-quote and
+// backslash-backslash, read left to right, become the single character;
+// every other backslash stays.
+std::string ChromiumCellText(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == '"' || s[i + 1] == '\\')) ++i;
+        out += s[i];
+    }
+    return out;
+}
 
 // The bookmark row with the bookmark's own texts.
 IResultGridRow* AddOwnRow(TBookmark* bookmark) {
@@ -36,9 +50,7 @@ TBookmark* BookmarkOfRow(const IResultGridRow* row) {
 }
 
 IResultGridRow* AddBookmark(std::string_view folder, std::string_view url, std::string_view name,
-                            std::string_view dateAdded, std::string_view placesId,
-                            std::string_view linkedFromPage) {
-    TEngineState& s = Engine();
+                            std::string_view dateAdded, std::string_view placesId, std::string_view linkedFromPage) {
     TBookmark* bookmark = NewBookmark();
     bookmark->Name = std::string(name);
     bookmark->SetUrl(url);
@@ -49,7 +61,7 @@ IResultGridRow* AddBookmark(std::string_view folder, std::string_view url, std::
 
     std::string statusCode;
     std::string statusText;
-    if (s.LastStatusLookup) s.LastStatusLookup(bookmark->Url(), statusCode, statusText);
+    LookupLastStatus(bookmark->Url(), statusCode, statusText);
     bookmark->StatusCode = statusCode;
     bookmark->StatusText = statusText;
     return AddBookmarkRow(bookmark, folder, url, name, statusCode, statusText, linkedFromPage);
@@ -73,9 +85,9 @@ IResultGridRow* AddBookmarkRow(TBookmark* bookmark, std::string_view folder, std
     std::string urlText(url);
     std::string folderText(folder);
     if (IsChromiumSourceName(s.CurrentSource)) {
-        nameText = StrReplaceAll(nameText, "\\\"", "\"", false);
-        urlText = StrReplaceAll(urlText, "\\\"", "\"", false);
-        folderText = StrReplaceAll(folderText, "\\\"", "\"", false);
+        nameText = ChromiumCellText(nameText);
+        urlText = ChromiumCellText(urlText);
+        folderText = ChromiumCellText(folderText);
     }
     const TGridColumns& c = s.Ui.Columns;
     row->SetCellText(c.colName, nameText);

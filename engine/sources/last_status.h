@@ -1,16 +1,60 @@
 #pragma once
 // The last check result of every bookmark of a browser source, kept between
-// runs in one small text file per browser. Main thread only.
+// runs in one small text file per browser ("data/Chrome.dat" ...: per
+// bookmark URL, TAB, status code, TAB, status text, CR LF). Main thread only.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
-// The full name of the source's file; "" for a source without one.
+// The stored lines that no bookmark has taken yet, indexed by their URL (the
+// text before the first TAB, byte for byte), so that a load in the stored
+// order costs one look-up per bookmark.
+class TLastStatusList {
+public:
+    TLastStatusList() = default;
+    // The index points into the lines: a copy would point into the original,
+    // while a move takes the lines' storage along.
+    TLastStatusList(const TLastStatusList&) = delete;
+    TLastStatusList& operator=(const TLastStatusList&) = delete;
+    TLastStatusList(TLastStatusList&&) = default;
+    TLastStatusList& operator=(TLastStatusList&&) = default;
+
+    void Clear();
+    // Replaces the list with these lines.
+    void Assign(std::vector<std::string> lines);
+    // The first untaken line of the URL: its second and third field, and the
+    // line leaves the list. False (outputs untouched) when there is none.
+    bool Take(std::string_view url, std::string& statusCode, std::string& statusText);
+    // The untaken lines in their order.
+    std::vector<std::string> Lines() const;
+
+private:
+    struct TUses {
+        std::vector<std::size_t> lines;
+        std::size_t next = 0;
+    };
+    std::vector<std::string> lines_;
+    std::vector<bool> taken_;
+    std::unordered_map<std::string_view, TUses> index_;
+};
+
+// The full name of the source's file in the data folder; "" for a source
+// without one (and while no data folder is known).
 std::string LastStatusFileName(std::string_view source);
 
-// Reads the source's stored results (only while the current source is a
-// browser source).
+// Replaces the list with the source's stored lines (only while the current
+// source is a browser source; a missing file gives an empty list).
 void LoadLastStatus(std::string_view source);
 
-// Writes the results of the bookmark list to the source's file.
+// The stored result of a URL for a new bookmark (both "" when there is
+// none, and always for a source that is not a browser source); the line
+// used leaves the list.
+void LookupLastStatus(std::string_view url, std::string& statusCode, std::string& statusText);
+
+// Writes one line per bookmark of the list to the source's file, and keeps
+// those lines as the list. Nothing is written while the list holds no
+// bookmark. A folder or file that cannot be written shows a message.
 void SaveLastStatus(std::string_view source);

@@ -77,12 +77,8 @@ TEST_F(BookmarkRowsTest, AddBookmarkFillsBookmarkAndRow) {
 }
 
 TEST_F(BookmarkRowsTest, LastStatusComesFromTheLookup) {
-    Engine().LastStatusLookup = [](const std::string& url, std::string& code, std::string& text) {
-        if (url == "http://gone/") {
-            code = "404";
-            text = "file not found";
-        }
-    };
+    Engine().CurrentSource = "Google Chrome";
+    Engine().LastStatusList.Assign({"http://gone/\t404\tfile not found"});
     Add("http://gone/");
     Add("http://fine/");
     const TGridColumns& c = Engine().Ui.Columns;
@@ -100,12 +96,15 @@ TEST_F(BookmarkRowsTest, ChromiumSourcesShowPlainQuotes) {
     EXPECT_EQ(grid.Row(0)->GetCellText(c.colName), "Say \"hi\"");
     EXPECT_EQ(grid.Row(0)->GetCellText(c.colUrl), "http://q/?a=\"b\"");
     EXPECT_EQ(grid.Row(0)->GetCellText(c.colFolder), "F\"1\"");
+    // Escaped backslashes too, the pairs read from the left.
+    Add("http://q/", R"(a\\\"b\\)");
+    EXPECT_EQ(grid.Row(1)->GetCellText(c.colName), R"(a\"b\)");
     // The bookmark keeps the text as read.
     EXPECT_EQ(BookmarkList()->Item(0)->Name, "Say \\\"hi\\\"");
 
     Engine().CurrentSource = "Firefox";
     Add("http://q/", "Say \\\"hi\\\"");
-    EXPECT_EQ(grid.Row(1)->GetCellText(c.colName), "Say \\\"hi\\\"");
+    EXPECT_EQ(grid.Row(2)->GetCellText(c.colName), "Say \\\"hi\\\"");
 }
 
 TEST_F(BookmarkRowsTest, WithoutGridOnlyTheBookmarkIsMade) {

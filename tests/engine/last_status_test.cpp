@@ -1,0 +1,160 @@
+#include "engine/sources/last_status.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <QDir>
+#include <QString>
+
+#include "engine/engine_state.h"
+#include "engine/sources/bookmark_list.h"
+#include "engine/sources/bookmark_rows.h"
+#include "engine/sources/bookmark_sources.h"
+#include "engine/sources/source_names.h"
+#include "engine_test_env.h"
+#include "foundation/file_io.h"
+
+namespace {
+
+class LastStatus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousSleep_ = SetFileRetrySleep([](int) {});
+        Fresh();
+    }
+    void TearDown() override { SetFileRetrySleep(previousSleep_); }
+
+    // The engine as a new program run finds it, the data folder kept.
+    void Fresh() {
+        ResetEngineState();
+        Engine().DataDir = env_.AppDataFolder();
+        Engine().Ui.ShowInfoMessageHook = [this](std::string_view text) { messages_.emplace_back(text); };
+        CreateBookmarkList();
+    }
+
+    static TBookmark* Add(const std::string& url, const std::string& code = "", const std::string& text = "") {
+        AddBookmark("", url, "", "", "", "");
+        TBookmark* b = BookmarkList()->Item(BookmarkList()->Count() - 1);
+        if (!code.empty() || !text.empty()) {
+            b->StatusCode = code;
+            b->StatusText = text;
+        }
+        return b;
+    }
+    static std::pair<std::string, std::string> Status(int i) {
+        const TBookmark* b = BookmarkList()->Item(i);
+        return {b->StatusCode, b->StatusText};
+    }
+
+    std::string ChromeFile() const { return env_.AppDataFolder() + "/data/Chrome.dat"; }
+
+    bvtest::EngineTestEnv env_;
+    std::vector<std::string> messages_;
+    TFileRetrySleep previousSleep_;
+};
+
+TEST_F(LastStatus, OnlyTheBrowsersHaveAFile) {
+    const std::string data = env_.AppDataFolder() + "/data/";
+    const std::pair<std::string_view, std::string> cases[] = {
+        {kSourceChrome, data + "Chrome.dat"},
+        {kSourceEdge, data + "Edge.dat"},
+        {kSourceBrave, data + "Brave.dat"},
+        {kSourceVivaldi, data + "Vivaldi.dat"},
+        {kSourceFirefox, data + "Firefox3.dat"},
+        {kSourceHtmlFile, ""},
+        {kSourceWebsite, ""},
+        {"", ""},
+        {"google chrome", ""},
+    };
+    for (const auto& [source, file] : cases) EXPECT_EQ(LastStatusFileName(source), file) << source;
+}
+
+TEST_F(LastStatus, ResultsSurviveARunMatchedInOrder) {
+    Engine().CurrentSource = std::string(kSourceChrome);
+    Add("https://a.example/", "200", "OK");
+    Add("https://dup.example/", "404", "file not found");
+    Add("https://dup.example/", "200", "OK");
+    Add("https://b.example/", "", "OK");
+    SaveLastStatus(kSourceChrome);
+    EXPECT_EQ(bvtest::ReadFileBytes(ChromeFile()),
+              "https://a.example/\t200\tOK\r\n"
+              "https://dup.example/\t404\tfile not found\r\n"
+              "https://dup.example/\t200\tOK\r\n"
+              "https://b.example/\t\tOK\r\n");
+    EXPECT_TRUE(messages_.empty());
+
+    Fresh();
+    Engine().CurrentSource = std::string(kSourceChrome);
+    LoadLastStatus(kSourceChrome);
+    Add("https://dup.example/");
+    Add("HTTPS://A.example/");
+    Add("https://dup.example/");
+    Add("https://dup.example/");
+    Add("https://b.example/");
+    Add("https://a.example/");
+    using P = std::pair<std::string, std::string>;
+    EXPECT_EQ(Status(0), (P{"404", "file not found"}));
+    EXPECT_EQ(Status(1), (P{"", ""}));
+    EXPECT_EQ(Status(2), (P{"200", "OK"}));
+    EXPECT_EQ(Status(3), (P{"", ""}));
+    EXPECT_EQ(Status(4), (P{"", "OK"}));
+    EXPECT_EQ(Status(5), (P{"200", "OK"}));
+    EXPECT_TRUE(Engine().LastStatusList.Lines().empty());
+}
+
+TEST_F(LastStatus, NoLookupOutsideTheBrowserSources) {
+    QDir().mkpath(QString::fromStdString(env_.AppDataFolder() + "/data"));
+    bvtest::WriteFileBytes(ChromeFile(), "https://a.example/\t500\tError\r\nno tab here\r\n");
+    Engine().CurrentSource = std::string(kSourceChrome);
+    LoadLastStatus(kSourceChrome);
+    EXPECT_EQ(Engine().LastStatusList.Lines(),
+              (std::vector<std::string>{"https://a.example/\t500\tError", "no tab here"}));
+
+    // Another source keeps the lines but neither loads nor uses them.
+    Engine().CurrentSource = std::string(kSourceHtmlFile);
+    LoadLastStatus(kSourceHtmlFile);
+    Add("https://a.example/");
+    Add("no tab here");
+    EXPECT_EQ(Status(0), (std::pair<std::string, std::string>{"", ""}));
+    EXPECT_EQ(Engine().LastStatusList.Lines().size(), 2u);
+
+    Engine().CurrentSource = std::string(kSourceChrome);
+    Add("no tab here");
+    EXPECT_EQ(Status(2), (std::pair<std::string, std::string>{"", ""}));
+}
+
+TEST_F(LastStatus, AFailedLoadKeepsTheStoredResults) {
+    QDir().mkpath(QString::fromStdString(env_.AppDataFolder() + "/data"));
+    const std::string stored = "https://a.example/\t404\tfile not found\r\n";
+    bvtest::WriteFileBytes(ChromeFile(), stored);
+    Engine().CurrentSource = std::string(kSourceChrome);
+    LoadLastStatus(kSourceChrome);
+    LoadBookmarks();  // no file anywhere, the dialog is cancelled
+    EXPECT_EQ(messages_, (std::vector<std::string>{"Error open file"}));
+    SaveLastStatus(kSourceChrome);  // the exit save
+    EXPECT_EQ(bvtest::ReadFileBytes(ChromeFile()), stored);
+    EXPECT_EQ(messages_.size(), 1u);
+}
+
+TEST_F(LastStatus, AWriteFailureTellsTheUser) {
+    const std::string data = env_.AppDataFolder() + "/data";
+    const std::string text = "Last check status could not be saved, probably you don't have write permission.";
+    // A folder where the file belongs, and a file where the folder belongs.
+    for (bool folderInPlaceOfFile : {true, false}) {
+        QDir(QString::fromStdString(data)).removeRecursively();
+        QDir().mkpath(QString::fromStdString(env_.AppDataFolder()));
+        if (folderInPlaceOfFile)
+            QDir().mkpath(QString::fromStdString(ChromeFile()));
+        else
+            bvtest::WriteFileBytes(data, "");
+        messages_.clear();
+        Engine().CurrentSource = std::string(kSourceChrome);
+        Add("https://a.example/", "200", "OK");
+        SaveLastStatus(kSourceChrome);
+        EXPECT_EQ(messages_, (std::vector<std::string>{text})) << folderInPlaceOfFile;
+    }
+}
+
+}  // namespace
