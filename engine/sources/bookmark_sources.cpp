@@ -4,6 +4,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/sources/bookmark_list.h"
+#include "engine/sources/chromium_reader.h"
 #include "engine/sources/file_readers.h"
 #include "engine/sources/source_names.h"
 
@@ -36,6 +37,7 @@ bool IsKnownSource(std::string_view source) {
 
 void ReadSource(std::string_view source) {
     if (!IsKnownSource(source)) return;
+    if (IsChromiumSourceName(source)) return ReadChromiumBookmarks(source);
     if (source == kSourceHtmlFile) return ReadHtmlBookmarks();
     if (source == kSourceCsvFile) return ReadCsvBookmarks();
     if (source == kSourceTabFile) return ReadTabBookmarks();

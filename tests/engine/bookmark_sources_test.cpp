@@ -20,7 +20,7 @@ protected:
         ResetEngineState();
         grid_.Bind(Engine().Ui);
         Engine().Ui.SetBusyCursorHook = [this](int mode) { cursor_.push_back(mode); };
-        // The file sources have their own readers: their dialog is cancelled.
+        // The Chromium and file sources have their own readers: no file, no dialog answer.
         Engine().Ui.ShowInfoMessageHook = [](std::string_view) {};
         previous_ = SetStandInBookmarkReader([this](std::string_view source) {
             read_.emplace_back(source);
@@ -61,12 +61,12 @@ TEST_F(BookmarkSources, ColumnsFollowTheSource) {
         EXPECT_EQ(grid_.IsColumnVisible(c.colLinkFoundIn), k.linkedFrom) << k.source;
         EXPECT_TRUE(grid_.IsColumnVisible(c.colUrl)) << k.source;
     }
-    // No reader for an empty or unknown source, the file sources read their own.
-    EXPECT_EQ(read_, (std::vector<std::string>{"Website / Homepage", "Google Chrome"}));
+    // No stand-in for an empty or unknown source, nor for one with its own reader.
+    EXPECT_EQ(read_, (std::vector<std::string>{"Website / Homepage"}));
 }
 
 TEST_F(BookmarkSources, LoadingEmptiesTheListExceptForTheWebsite) {
-    Engine().CurrentSource = std::string(kSourceChrome);
+    Engine().CurrentSource = std::string(kSourceFirefox);
     LoadBookmarks();
     LoadBookmarks();
     EXPECT_EQ(grid_.GetCount(), 1);

@@ -1,0 +1,24 @@
+#pragma once
+// The bookmarks of the Chromium browsers (Google Chrome, Microsoft Edge,
+// Brave, Vivaldi): finding their "Bookmarks" file and reading it with a
+// scanner of our own. Main thread only.
+
+#include <cstddef>
+#include <string_view>
+
+// The reader of one Chromium source: the stored file setting, else the
+// search in the profile, else the file dialog (each answer is stored, also
+// ""); "Error open file" when no file can be read. Then the bookmarks of the
+// file go into the list and the grid.
+void ReadChromiumBookmarks(std::string_view source);
+
+// Adds every url object of Engine().CheckFile.Text (escape-decoded) as a
+// bookmark, in the order its object closes. The folder is the chain of the
+// names of the objects that own the arrays around it, joined by TAB. The
+// text's structure counts, not the order of its keys; malformed text is
+// read as far as it goes and never rejected.
+void ParseChromiumBookmarks();
+
+// The 1-based position of the first double quote of s that is not escaped
+// (preceded by an odd run of backslashes); 0 when there is none.
+std::size_t FindUnescapedQuote(std::string_view s);

@@ -1,0 +1,416 @@
+#include "engine/sources/chromium_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QDir>
+#include <QString>
+
+#include "engine/engine_state.h"
+#include "engine/sources/bookmark_list.h"
+#include "engine/sources/bookmark_sources.h"
+#include "engine/sources/source_names.h"
+#include "engine_test_env.h"
+#include "support/main_window_grid.h"
+
+namespace {
+
+// What one bookmark shows: the bookmark's own texts and its grid cells.
+struct Row {
+    std::string name, url, folder, colName, colAbsolutePath, colFolder;
+    bool operator==(const Row&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Row& r) {
+    return os << "{" << r.name << " | " << r.url << " | " << r.folder << " | " << r.colName << " | "
+              << r.colAbsolutePath << " | " << r.colFolder << "}";
+}
+
+std::string FixtureText() {
+    return bvtest::ReadFileBytes(std::string(std::getenv("BV_TEST_SOURCE_DIR")) +
+                                 "/engine/data/chromium_bookmarks.json");
+}
+
+// The rows of the fixture, in file order.
+const std::vector<Row>& FixtureRows() {
+    static const std::vector<Row> rows = {
+        {"Bar link", "https://bar.example/", "Bookmarks bar", "Bar link", "Bookmarks bar", "Bookmarks bar"},
+        {R"(Say \"hi\")", R"(https://a.example/?q=\"x\")", "Bookmarks bar\tA", R"(Say "hi")", R"(Bookmarks bar\A)",
+         "A"},
+        {"Deep", "https://b.example/deep", "Bookmarks bar\tA\tB", "Deep", R"(Bookmarks bar\A\B)", "B"},
+        {"url", "https://c.example/", "Bookmarks bar\tA\tB\tC", "url", R"(Bookmarks bar\A\B\C)", "C"},
+        {R"(Back\\)", "https://backslash.example/", "Bookmarks bar\tEnds\\\\", R"(Back\)", R"(Bookmarks bar\Ends\)",
+         R"(Ends\)"},
+        {"type", "https://type.example/", "Bookmarks bar\tEnds\\\\", "type", R"(Bookmarks bar\Ends\)", R"(Ends\)"},
+        {"Caf\xC3\xA9 \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC", "https://unicode.example/caf\xC3\xA9", "Bookmarks bar",
+         "Caf\xC3\xA9 \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC", "Bookmarks bar", "Bookmarks bar"},
+        {"Local file", "file:///home/user/doc.html", "Bookmarks bar", "Local file", "Bookmarks bar", "Bookmarks bar"},
+        {"Bookmarklet", "javascript:alert(1)", "Bookmarks bar", "Bookmarklet", "Bookmarks bar", "Bookmarks bar"},
+        {"Other link", "https://other.example/", "Other bookmarks", "Other link", "Other bookmarks", "Other bookmarks"},
+        {"In D", "https://d.example/", "Other bookmarks\tD", "In D", R"(Other bookmarks\D)", "D"},
+    };
+    return rows;
+}
+
+// The fixture's tree, for writing the same bookmarks in other shapes.
+struct Node {
+    bool folder = false;
+    std::string name;  // as written in the file
+    std::string url;
+    std::string date;
+    std::string meta;  // the meta_info object's members, or ""
+    std::vector<Node> children;
+};
+
+Node Url(std::string name, std::string url, std::string date, std::string meta = {}) {
+    return {false, std::move(name), std::move(url), std::move(date), std::move(meta), {}};
+}
+Node Folder(std::string name, std::vector<Node> children, std::string meta = {}) {
+    return {true, std::move(name), {}, "13300000000000099", std::move(meta), std::move(children)};
+}
+
+std::vector<Node> FixtureRoots() {
+    return {
+        Folder("Bookmarks bar",
+               {Url("Bar link", "https://bar.example/", "13300000000000001",
+                    R"("last_visited_desktop": "1", "name": "meta name", "url": "https://meta.example/")"),
+                Folder("A",
+                       {Url(R"(Say \"hi\")", R"(https://a.example/?q=\"x\")", "13300000000000002"),
+                        Folder("B", {Url("Deep", "https://b.example/deep", "13300000000000003",
+                                         R"("power_bookmark_meta": "")"),
+                                     Folder("C", {Url("url", "https://c.example/", "13300000000000004")})})},
+                       R"("name": "not the folder")"),
+                Folder(R"(Ends\\)", {Url(R"(Back\\)", "https://backslash.example/", "13300000000000005"),
+                                     Url("type", "https://type.example/", "13300000000000006")}),
+                Url(R"(Caf\u00E9 \u2014 \u65E5\u672C)", R"(https://unicode.example/caf\u00E9)", "13300000000000007"),
+                Url("Local file", "file:///home/user/doc.html", "13300000000000008"),
+                Url("Bookmarklet", "javascript:alert(1)", "13300000000000009")}),
+        Folder("Other bookmarks", {Url("Other link", "https://other.example/", "13300000000000011"),
+                                   Folder("D", {Url("In D", "https://d.example/", "13300000000000012")})}),
+        Folder("Mobile bookmarks", {}),
+    };
+}
+
+// How a writer orders and decorates the keys.
+struct Shape {
+    const char* label;
+    bool nameBeforeChildren = false;
+    bool typeFirstUrlLast = false;
+    bool checksumLast = false;
+    bool unknownKeys = false;
+    bool oneLine = false;
+};
+
+class Writer {
+public:
+    explicit Writer(const Shape& shape) : shape_(shape) {}
+
+    std::string Document(const std::vector<Node>& roots) {
+        const char* rootNames[] = {"bookmark_bar", "other", "synced"};
+        std::vector<std::string> rootMembers;
+        for (std::size_t i = 0; i < roots.size(); ++i) rootMembers.push_back(Key(rootNames[i]) + Object(roots[i]));
+        std::vector<std::string> members = {Key("checksum") + "\"0f3c\"", Key("roots") + Join(rootMembers),
+                                            Key("version") + "1"};
+        if (shape_.checksumLast) members = {members[1], members[2], members[0]};
+        return Join(members);
+    }
+
+private:
+    std::string Key(const char* key) const { return std::string("\"") + key + "\":" + (shape_.oneLine ? "" : " "); }
+    static std::string Str(const std::string& s) { return "\"" + s + "\""; }
+    std::string Join(const std::vector<std::string>& members) const {
+        const char* sep = shape_.oneLine ? "," : ",\n ";
+        std::string out = shape_.oneLine ? "{" : "{\n ";
+        for (std::size_t i = 0; i < members.size(); ++i) out += (i ? sep : "") + members[i];
+        return out + (shape_.oneLine ? "}" : "\n}");
+    }
+    // Keys no reader knows, with nested objects and arrays that hold the
+    // reader's own key names.
+    std::vector<std::string> Unknown() const {
+        return {Key("zz_extra") + R"({"name": "decoy", "url": "https://decoy.example/", "children": [1, 2]})",
+                Key("tags") + R"(["name", "url", {"name": "x"}])", Key("count") + "12"};
+    }
+
+    std::string Object(const Node& n) const {
+        std::vector<std::string> m;
+        const std::string meta = n.meta.empty() ? "" : Key("meta_info") + "{" + n.meta + "}";
+        if (n.folder) {
+            std::vector<std::string> kids;
+            for (const Node& k : n.children) kids.push_back(Object(k));
+            std::string children = Key("children") + "[";
+            for (std::size_t i = 0; i < kids.size(); ++i) children += (i ? ", " : " ") + kids[i];
+            children += " ]";
+            if (shape_.nameBeforeChildren) {
+                m = {Key("name") + Str(n.name), Key("type") + "\"folder\"", Key("id") + "\"1\"", children,
+                     Key("date_added") + Str(n.date)};
+            } else {
+                m = {children, Key("date_added") + Str(n.date), Key("id") + "\"1\"", Key("name") + Str(n.name),
+                     Key("type") + "\"folder\""};
+            }
+            if (!meta.empty()) m.insert(m.begin() + 2, meta);
+        } else if (shape_.typeFirstUrlLast) {
+            m = {Key("type") + "\"url\"", Key("name") + Str(n.name), Key("date_added") + Str(n.date),
+                 Key("url") + Str(n.url)};
+            if (!meta.empty()) m.insert(m.begin() + 1, meta);
+        } else {
+            m = {Key("date_added") + Str(n.date), Key("guid") + "\"g\"",   Key("id") + "\"2\"",
+                 Key("name") + Str(n.name),       Key("type") + "\"url\"", Key("url") + Str(n.url)};
+            if (!meta.empty()) m.insert(m.begin() + 3, meta);
+        }
+        if (shape_.unknownKeys) {
+            const std::vector<std::string> extra = Unknown();
+            m.insert(m.begin(), extra[0]);
+            m.insert(m.begin() + 2, extra[1]);
+            m.push_back(extra[2]);
+        }
+        return Join(m);
+    }
+
+    Shape shape_;
+};
+
+class ChromiumReader : public ::testing::Test {
+protected:
+    void SetUp() override {
+        grid_.Bind(Engine().Ui);
+        Engine().CurrentSource = std::string(kSourceChrome);
+        Engine().Ui.ShowInfoMessageHook = [this](std::string_view text) { messages_.emplace_back(text); };
+        Engine().Ui.SetBusyCursorHook = [this](int mode) { cursor_.push_back(mode); };
+        Engine().Ui.OpenFileDialogHook = [this](std::string_view folder, std::string_view filter) {
+            dialogs_.push_back(std::string(folder) + "|" + std::string(filter));
+            return dialogAnswer_;
+        };
+    }
+    void TearDown() override { grid_.Clear(); }
+
+    // Loads the text as the Chrome source's file.
+    void LoadText(const std::string& text) {
+        const std::string file = env_.Dir().File("Bookmarks");
+        bvtest::WriteFileBytes(file, text);
+        Engine().BookmarkChrome = file;
+        LoadBookmarks();
+    }
+
+    std::vector<Row> Rows() const {
+        std::vector<Row> rows;
+        const TGridColumns& c = grid_.Columns;
+        for (int i = 0; i < BookmarkList()->Count(); ++i) {
+            const TBookmark* b = BookmarkList()->Item(i);
+            const TNextGridItem* r = grid_.Row(i);
+            rows.push_back({b->Name, b->Url(), b->Folder, r->GetCellText(c.colName), r->GetCellText(c.colAbsolutePath),
+                            r->GetCellText(c.colFolder)});
+        }
+        return rows;
+    }
+
+    std::string ProfileDir() const { return env_.Config() + "/google-chrome/Default"; }
+
+    bvtest::EngineTestEnv env_;
+    bvtest::MainWindowGrid grid_;
+    std::vector<std::string> messages_;
+    std::vector<int> cursor_;
+    std::vector<std::string> dialogs_;
+    std::string dialogAnswer_;
+};
+
+TEST_F(ChromiumReader, BrowserFileGivesEveryBookmarkWithItsFolder) {
+    LoadText(FixtureText());
+    EXPECT_EQ(Rows(), FixtureRows());
+    EXPECT_TRUE(messages_.empty());
+    // Found behind the nested informational object too.
+    EXPECT_EQ(BookmarkList()->Item(0)->DateAdded, "13300000000000001");
+    EXPECT_EQ(grid_.Row(1)->GetCellText(grid_.Columns.colUrl), R"(https://a.example/?q="x")");
+}
+
+TEST_F(ChromiumReader, KeyOrderAndLayoutDoNotMatter) {
+    const Shape shapes[] = {
+        {"browser order"},
+        {"name before children", true},
+        {"type first, url last", false, true},
+        {"checksum last, unknown keys", false, false, true, true},
+        {"everything on one line", true, true, true, true, true},
+    };
+    for (const Shape& shape : shapes) {
+        LoadText(Writer(shape).Document(FixtureRoots()));
+        EXPECT_EQ(Rows(), FixtureRows()) << shape.label;
+    }
+}
+
+TEST_F(ChromiumReader, EscapesDecodeToTheBrowsersText) {
+    struct Case {
+        std::string name;  // as written in the file
+        std::string bookmarkName;
+        std::string cell;
+        std::string url = "https://x.example/";
+        std::string bookmarkUrl = "https://x.example/";
+    };
+    const Case cases[] = {
+        {R"(\u0041)", "A", "A"},
+        {R"(a \u0026 b)", "a & b", "a & b", R"(https://x.example/?a=1\u0026b=2)", "https://x.example/?a=1&b=2"},
+        {R"(\u003C\u003e)", "<>", "<>"},
+        {R"(caf\u00e9)", "caf\xC3\xA9", "caf\xC3\xA9"},
+        {R"(a\u2014b)",
+         "a\xE2\x80\x94"
+         "b",
+         "a\xE2\x80\x94"
+         "b"},
+        {R"(\ud83d\ude00)", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {R"(\ud83d!)", R"(\ud83d!)", R"(\ud83d!)"},
+        {R"(\\u0041)", R"(\\u0041)", R"(\u0041)"},
+        {R"(\x41)", "A", "A"},
+        {R"(\\x41)", R"(\\x41)", R"(\x41)"},
+        {R"(a\nb)", "a\nb", "a\nb"},
+        {R"(a\/b)", "a/b", "a/b"},
+        {R"(\u0022q\u0022)", R"(\"q\")", R"("q")"},
+        {R"(\x5C)", R"(\\)", R"(\)"},
+        {R"(\u005c\u005C)", R"(\\\\)", R"(\\)"},
+        {R"(x\\)", R"(x\\)", R"(x\)"},
+        {R"(\q\u12)", R"(\q\u12)", R"(\q\u12)"},
+    };
+    for (const Case& k : cases) {
+        LoadText(R"({"roots": {"bookmark_bar": {"children": [ {"name": ")" + k.name + R"(", "type": "url", "url": ")" +
+                 k.url +
+                 R"("}, {"children": [ {"name": "after", "type": "url", "url": "https://after.example/"} ],)"
+                 R"( "name": "Later", "type": "folder"} ], "name": "Bar", "type": "folder"}}})");
+        const std::vector<Row> rows = Rows();
+        ASSERT_EQ(rows.size(), 2u) << k.name;
+        EXPECT_EQ(rows[0].name, k.bookmarkName) << k.name;
+        EXPECT_EQ(rows[0].colName, k.cell) << k.name;
+        EXPECT_EQ(rows[0].url, k.bookmarkUrl) << k.name;
+        EXPECT_EQ(rows[0].folder, "Bar") << k.name;
+        EXPECT_EQ(rows[1], (Row{"after", "https://after.example/", "Bar\tLater", "after", R"(Bar\Later)", "Later"}))
+            << k.name;
+    }
+}
+
+TEST_F(ChromiumReader, DecodingTouchesOnlyStrings) {
+    TCheckFile file;
+    file.Text = R"({ \u0041 "k\u0041": "e\\", "\u0041\x42" } \x41 "\x4)";
+    file.DecodeJsonEscapes();
+    EXPECT_EQ(file.Text, R"({ \u0041 "kA": "e\\", "AB" } \x41 "\x4)");
+
+    // An invalid pair gives byte 0; a decoded TAB stays in the text.
+    file.Text = R"("\xZZ\t")";
+    file.DecodeJsonEscapes();
+    EXPECT_EQ(file.Text, std::string("\"\0\t\"", 4));
+}
+
+TEST_F(ChromiumReader, KeysAreFoundInAnyCaseAndOtherValuesReadEmpty) {
+    LoadText(R"({"roots": {"x": {"children": [)"
+             R"({"Name": "upper", "TYPE": "URL", "URL": "https://upper.example/"},)"
+             R"({"name": 12, "type": "url", "url": "https://number.example/", "date_added": 133},)"
+             R"({"name": "folder thing", "type": "folder", "url": "https://not-a-bookmark.example/"})"
+             R"(], "name": "Tab\tName"}}})");
+    EXPECT_EQ(Rows(), (std::vector<Row>{
+                          {"upper", "https://upper.example/", "Tab Name", "upper", "Tab Name", "Tab Name"},
+                          {"", "https://number.example/", "Tab Name", "", "Tab Name", "Tab Name"},
+                      }));
+    EXPECT_EQ(BookmarkList()->Item(1)->DateAdded, "");
+}
+
+TEST_F(ChromiumReader, EmptyOrForeignFilesGiveNoRowsAndNoMessage) {
+    for (const char* text : {"", "not json at all", "<html><body>x</body></html>", "{", "]]]}}}\"", "[{\"a\": ["}) {
+        LoadText(text);
+        EXPECT_EQ(grid_.GetCount(), 0) << text;
+        EXPECT_EQ(BookmarkList()->Count(), 0) << text;
+    }
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(dialogs_.empty());
+}
+
+TEST_F(ChromiumReader, ASettingNamingADeletedFileIsFoundAgain) {
+    QDir().mkpath(QString::fromStdString(ProfileDir()));
+    bvtest::WriteFileBytes(ProfileDir() + "/Bookmarks.bak", "{}");
+    bvtest::WriteFileBytes(ProfileDir() + "/Bookmarks", FixtureText());
+    Engine().BookmarkChrome = env_.Dir().File("deleted/Bookmarks");
+    LoadBookmarks();
+    EXPECT_EQ(Engine().BookmarkChrome, ProfileDir() + "/Bookmarks");
+    EXPECT_EQ(Engine().CheckFile.FileName, ProfileDir() + "/Bookmarks");
+    EXPECT_EQ(Rows(), FixtureRows());
+    EXPECT_TRUE(dialogs_.empty());
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(ChromiumReader, WithoutAFileTheDialogAsksAndItsAnswerIsStored) {
+    const std::string chosen = env_.Dir().File("chosen.json");
+    bvtest::WriteFileBytes(chosen, FixtureText());
+    struct Case {
+        bool profile;
+        std::string answer;
+    };
+    for (const Case& k : {Case{true, ""}, Case{false, ""}, Case{false, chosen}}) {
+        if (k.profile)
+            QDir().mkpath(QString::fromStdString(ProfileDir()));
+        else
+            QDir(QString::fromStdString(ProfileDir())).removeRecursively();
+        dialogs_.clear();
+        messages_.clear();
+        dialogAnswer_ = k.answer;
+        Engine().BookmarkChrome = "";
+        LoadBookmarks();
+        const std::string folder = k.profile ? ProfileDir() : env_.Config();
+        EXPECT_EQ(dialogs_, (std::vector<std::string>{folder + "|Bookmarks (*.*)|*.*"}));
+        EXPECT_EQ(Engine().BookmarkChrome, k.answer);
+        if (k.answer.empty()) {
+            EXPECT_EQ(messages_, (std::vector<std::string>{"Error open file"}));
+            EXPECT_EQ(grid_.GetCount(), 0);
+        } else {
+            EXPECT_TRUE(messages_.empty());
+            EXPECT_EQ(Rows(), FixtureRows());
+        }
+    }
+}
+
+TEST_F(ChromiumReader, EachBrowserHasItsSettingAndProfile) {
+    struct Case {
+        std::string_view source;
+        std::string profile;
+        std::string TEngineValues::*setting;
+    };
+    const Case cases[] = {
+        {kSourceChrome, "google-chrome/Default", &TEngineValues::BookmarkChrome},
+        {kSourceEdge, "microsoft-edge/Default", &TEngineValues::BookmarkEdge},
+        {kSourceBrave, "BraveSoftware/Brave-Browser/Default", &TEngineValues::BookmarkBrave},
+        {kSourceVivaldi, "vivaldi/Default", &TEngineValues::BookmarkVivaldi},
+    };
+    for (const Case& k : cases) {
+        const std::string folder = env_.Config() + "/" + k.profile + "/sub";
+        QDir().mkpath(QString::fromStdString(folder));
+        bvtest::WriteFileBytes(folder + "/Bookmarks", R"({"c": [{"name": "n\"", "type": "url", "url": "https://)" +
+                                                          k.profile + R"("}], "name": "F"})");
+        Engine().CurrentSource = std::string(k.source);
+        LoadBookmarks();
+        EXPECT_EQ(Engine().*(k.setting), folder + "/Bookmarks") << k.source;
+        ASSERT_EQ(grid_.GetCount(), 1) << k.source;
+        EXPECT_EQ(BookmarkList()->Item(0)->Url(), "https://" + k.profile) << k.source;
+        EXPECT_EQ(grid_.Row(0)->GetCellText(grid_.Columns.colName), "n\"") << k.source;
+    }
+    EXPECT_TRUE(dialogs_.empty());
+}
+
+TEST_F(ChromiumReader, AThrowingDialogLeavesTheBracketAndCursorClosed) {
+    Engine().Ui.OpenFileDialogHook = [](std::string_view, std::string_view) -> std::string {
+        throw std::runtime_error("dialog failed");
+    };
+    EXPECT_THROW(LoadBookmarks(), std::runtime_error);
+    EXPECT_EQ(grid_.UpdateCount(), 0);
+    EXPECT_EQ(cursor_, (std::vector<int>{1, 0}));
+}
+
+TEST(FindUnescapedQuote, OnlyAnOddRunOfBackslashesEscapes) {
+    struct Case {
+        const char* text;
+        std::size_t pos;
+    };
+    for (const Case& k : {Case{"", 0}, Case{"\"", 1}, Case{R"(ab")", 3}, Case{R"(\")", 0}, Case{R"(\\")", 3},
+                          Case{R"(\\\"x")", 6}, Case{R"(\\\\")", 5}})
+        EXPECT_EQ(FindUnescapedQuote(k.text), k.pos) << k.text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return bvtest::RunGridTests(argc, argv); }
