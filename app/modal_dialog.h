@@ -1,0 +1,26 @@
+#pragma once
+// The base of the program's small modal dialogs: built in code with the
+// window that opens them as owner, centred on that owner each time they
+// appear, and given their show handler just before that. Callers create one,
+// run exec() and read its results before freeing it.
+
+#include <QDialog>
+
+class TModalDialog : public QDialog {
+    Q_OBJECT
+public:
+    // owner: the window the dialog belongs to and is centred on; nullptr for
+    // none.
+    explicit TModalDialog(QWidget* owner);
+
+    // Centres the dialog and runs FormShow before it becomes visible.
+    void setVisible(bool visible) override;
+
+protected:
+    // The show handler: runs each time the dialog is about to appear, after
+    // it has been centred.
+    virtual void FormShow() {}
+
+private:
+    void CenterOnOwner();
+};
