@@ -43,6 +43,13 @@ std::string FileNameWithoutExt(std::string_view path) {
     return std::string(name);
 }
 
+std::string ExtractFileExt(std::string_view path) {
+    const auto slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
+}
+
 const std::string& ProgramDir() {
     static const std::string dir = [] {
         const std::string path = ProgramPath();

@@ -21,6 +21,9 @@ std::string RemoveLeadingSlashes(std::string_view s);
 
 // The name part after the last "/", cut at its last ".".
 std::string FileNameWithoutExt(std::string_view path);
+// The extension of the name part after the last "/", with its dot; "" when
+// the name has no ".".
+std::string ExtractFileExt(std::string_view path);
 
 // The folder of the running program with a trailing "/"; computed once.
 const std::string& ProgramDir();

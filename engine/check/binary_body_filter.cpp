@@ -14,16 +14,10 @@ constexpr std::string_view kBinaryFileExts =
     ".ZIP.GZ.7ZIP.7Z.RAR.EXE.MSI.ACE.ARC.PAK.ZOO.DOC.DOCX.SXW.XLS.XLSX.SXC.PDF.MP3.MID.MPG.MPEG."
     "WAV.WMA.WMV.SWF.CHM.HLP.RTF.AVI.WEBM.MP4.PPT.PPTX.DMG.QPKG.APK.SPK.TXZ.";
 
-// The extension of a file name with its dot; empty without one.
-std::string FileNameExt(const std::string& fileName) {
-    const auto dot = fileName.rfind('.');
-    return dot == std::string::npos ? std::string() : fileName.substr(dot);
-}
-
 }  // namespace
 
 bool IsBinaryBody(std::string_view requestUrl, std::string_view headers) {
-    if (IsExtInList(FileNameExt(ExtractUrlFileName(requestUrl)), kBinaryFileExts)) return true;
+    if (IsExtInList(ExtractFileExt(ExtractUrlFileName(requestUrl)), kBinaryFileExts)) return true;
     const std::string contentType = AsciiLowerCase(GetHeaderValue(headers, "Content-Type"));
     const bool text = contentType.starts_with("text/") || contentType.find("/html") != std::string::npos ||
                       contentType.find("/xhtml") != std::string::npos ||

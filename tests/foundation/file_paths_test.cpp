@@ -32,6 +32,13 @@ TEST(FilePaths, FileNameWithoutExt) {
     EXPECT_EQ(FileNameWithoutExt("name.htm"), "name");
 }
 
+TEST(FilePaths, ExtractFileExtLooksOnlyAtTheName) {
+    EXPECT_EQ(ExtractFileExt("/a.b/c.tar.GZ"), ".GZ");
+    EXPECT_EQ(ExtractFileExt("/a.b/noext"), "");
+    EXPECT_EQ(ExtractFileExt("name.htm"), ".htm");
+    EXPECT_EQ(ExtractFileExt("/site/.hidden"), ".hidden");
+}
+
 TEST(FilePaths, ProgramDirIsTheTestProgramsFolder) {
     const std::string dir = ProgramDir();
     ASSERT_FALSE(dir.empty());
