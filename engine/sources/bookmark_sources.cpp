@@ -7,6 +7,7 @@
 #include "engine/sources/chromium_reader.h"
 #include "engine/sources/file_readers.h"
 #include "engine/sources/source_names.h"
+#include "engine/sources/website_source.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void LoadBookmarks() {
     if (source == kSourceWebsite) {
         // The web-site source empties the list itself, and only when the
         // user accepts a new root.
-        if (StandInReader()) StandInReader()(source);
+        ReadWebsiteSource();
         return;
     }
     ClearBookmarks();

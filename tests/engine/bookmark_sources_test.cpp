@@ -61,8 +61,9 @@ TEST_F(BookmarkSources, ColumnsFollowTheSource) {
         EXPECT_EQ(grid_.IsColumnVisible(c.colLinkFoundIn), k.linkedFrom) << k.source;
         EXPECT_TRUE(grid_.IsColumnVisible(c.colUrl)) << k.source;
     }
-    // No stand-in for an empty or unknown source, nor for one with its own reader.
-    EXPECT_EQ(read_, (std::vector<std::string>{"Website / Homepage"}));
+    // Every known source has its own reader now but Firefox; none for an empty
+    // or unknown source.
+    EXPECT_TRUE(read_.empty());
 }
 
 TEST_F(BookmarkSources, LoadingEmptiesTheListExceptForTheWebsite) {
@@ -72,10 +73,12 @@ TEST_F(BookmarkSources, LoadingEmptiesTheListExceptForTheWebsite) {
     EXPECT_EQ(grid_.GetCount(), 1);
     EXPECT_EQ(BookmarkList()->Count(), 1);
 
+    // A web site loaded before keeps its rows when its dialog is cancelled
+    // (no dialog hook: cancelled).
     Engine().CurrentSource = std::string(kSourceWebsite);
     Engine().CrawlRootUrl = "https://a.test/";
     LoadBookmarks();
-    EXPECT_EQ(grid_.GetCount(), 2);
+    EXPECT_EQ(grid_.GetCount(), 1);
     EXPECT_EQ(Engine().CrawlRootUrl, "https://a.test/");
 
     Engine().CheckFile.FileName = "/tmp/x.htm";
