@@ -133,9 +133,7 @@ TdlgWebsite::TdlgWebsite(QWidget* owner) : QDialog(owner) {
     ActionEsc->setShortcut(QKeySequence(Qt::Key_Escape));
     ActionList1->AddAction(ActionEsc);
 
-    ChooseFile = [](QWidget* dialog, const std::string& filter) {
-        return OpenFileDialog(dialog, "", filter, true);
-    };
+    ChooseFile = [](QWidget* dialog, const std::string& filter) { return OpenFileDialog(dialog, "", filter, true); };
 
     connect(pbOK, &QPushButton::clicked, this, [this] { pbOKClick(); });
     connect(pbCancel, &QPushButton::clicked, this, [this] { pbCancelClick(); });
@@ -175,8 +173,7 @@ void TdlgWebsite::showEvent(QShowEvent* event) {
 
 void TdlgWebsite::FormShow() {
     dfLinkDepth->setRange(kMinLinkDepth, kMaxLinkDepth);
-    LabelLinkDepthInfo->setText(
-        Q("(" + std::to_string(kMinLinkDepth) + "-" + std::to_string(kMaxLinkDepth) + ") "));
+    LabelLinkDepthInfo->setText(Q("(" + std::to_string(kMinLinkDepth) + "-" + std::to_string(kMaxLinkDepth) + ") "));
 
     const TMyIniFile ini(SettingsFileName());
     dfURL->setText(Q(TrimText(ini.ReadString(kSection, "url", "https://"))));

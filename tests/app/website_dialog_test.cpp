@@ -68,7 +68,8 @@ protected:
     static std::vector<std::string> MenuCaptions(TdlgWebsite& dialog) {
         emit dialog.PopupMenu1->aboutToShow();
         std::vector<std::string> captions;
-        for (QAction* a : dialog.PopupMenu1->actions()) captions.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+        for (QAction* a : dialog.PopupMenu1->actions())
+            captions.push_back(a->isSeparator() ? "-" : a->text().toStdString());
         return captions;
     }
 
@@ -277,9 +278,10 @@ TEST_F(WebsiteDialogTest, EscapeCancels) {
 // timer, and a window whose Check all starts the check.
 TEST(WebsiteDialogProgram, AcceptedDialogStartsTheCrawlOfTheRoot) {
     bvtest::THttpTestServer server;
-    server.Answer("/", bvtest::THttpScript::Response(200, {"Content-Type: text/html"},
-                                                     "<html><head><title>Home</title></head><body><p>Some text "
-                                                     "of the home page.</p><a href=\"/next.html\">next</a></body></html>"));
+    server.Answer("/",
+                  bvtest::THttpScript::Response(200, {"Content-Type: text/html"},
+                                                "<html><head><title>Home</title></head><body><p>Some text "
+                                                "of the home page.</p><a href=\"/next.html\">next</a></body></html>"));
     bvtest::CheckWorld world;
     Engine().DataDir = world.env.Dir().File("data");
     QDir().mkpath(QString::fromStdString(Engine().DataDir));

@@ -68,7 +68,8 @@ TEST(WebsiteCrawl, SiteOnTheTestServerEndsWithEveryUrlOnce) {
                                          Anchor("b.html") + Anchor("/missing.html") + Anchor("/moved") +
                                          Anchor("/a.html#part") + Anchor("http://elsewhere.invalid/x"),
                                      "<link rel=\"stylesheet\" href=\"/style.css\">")));
-    server.Answer("/a.html", Html(SitePage("A", Anchor("/a1.html") + Anchor("a2.html") + Anchor("/") + Anchor("/b.html"))));
+    server.Answer("/a.html",
+                  Html(SitePage("A", Anchor("/a1.html") + Anchor("a2.html") + Anchor("/") + Anchor("/b.html"))));
     server.Answer("/b.html", Html(SitePage("B", Anchor("/b1.html") + "<img src=\"/img.png\">")));
     server.Answer("/missing.html",
                   THttpScript::Response(404, {"Content-Type: text/html"}, SitePage("Not here", Anchor("/m1.html"))));
@@ -124,9 +125,9 @@ TEST(WebsiteCrawl, LocalSiteCrawlsItsPagesAndChecksButDoesNotReadItsImages) {
     bvtest::TempDir dir;
     const std::string site = dir.File("site");
     QDir().mkpath(QString::fromStdString(site + "/pics"));
-    bvtest::WriteFileBytes(site + "/index.html",
-                           SitePage("Index", Anchor("page2.html") + "<img src=\"pics/logo.png\">" +
-                                                 Anchor("missing.html")));
+    bvtest::WriteFileBytes(
+        site + "/index.html",
+        SitePage("Index", Anchor("page2.html") + "<img src=\"pics/logo.png\">" + Anchor("missing.html")));
     bvtest::WriteFileBytes(site + "/page2.html", SitePage("Two", Anchor("index.html") + Anchor("page3.html")));
     bvtest::WriteFileBytes(site + "/page3.html", SitePage("Three", Anchor("page4.html")));
     // An image file holding markup: checked, never read as a page.
