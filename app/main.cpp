@@ -2,7 +2,6 @@
 // top of main() and end in reverse order at normal exit.
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QStyleFactory>
 
 #include <curl/curl.h>
@@ -10,6 +9,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "app/main_window.h"
+#include "app/single_instance.h"
 #include "controls/form_preparation.h"
 #include "controls/message_box_hook.h"
 #include "controls/task_dialog.h"
@@ -21,7 +22,6 @@
 #include "engine/check/trace_point_stubs.h"
 #include "engine/http/ztool_dll.h"
 #include "foundation/colors.h"
-#include "foundation/command_line_values.h"
 #include "foundation/module_startup.h"
 #include "foundation/regex_functions.h"
 #include "foundation/string_case.h"
@@ -51,7 +51,9 @@ int main(int argc, char* argv[]) {
     SetMyToolInitHooks(ResetMinLabelHeight, {});
     MyToolInit();
     CheckHelperDllVersion();
-    HandleTestBuildParam();
+
+    // One copy per user: a second start ends here, silently.
+    CheckSingleInstance("QV-Brokvine");
 
     // Pixel values are 96-dpi design values that we scale ourselves.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
@@ -65,14 +67,14 @@ int main(int argc, char* argv[]) {
     // (before, they reach the answer hook).
     SetRegexErrorDisplay(&MyShowMessage);
 
-    QMainWindow window;
-    window.setWindowTitle("QV-Brokvine 7.1");
-    window.resize(900, 600);
-    window.show();
-
-    const int rc = QApplication::exec();
+    // The one window the program makes by itself; every other is a dialog.
+    auto* form = new TfrmMain();
+    form->show();
+    QApplication::exec();
+    delete form;
 
     MyToolDone();
     MyTraceDone();
-    return rc;
+    ReleaseSingleInstance();
+    return 0;
 }

@@ -310,8 +310,9 @@ bool TNextGrid::IsColumnVisible(int column) const {
 
 void TNextGrid::SetColumnWidth(int column, int width) {
     if (!IsValidColumn(column)) return;
+    // The program may set any width; a fixed column only keeps the user
+    // from dragging it.
     const auto c = static_cast<std::size_t>(column);
-    if (minWidths_[c] > 0) width = std::clamp(width, minWidths_[c], maxWidths_[c]);
     widths_[c] = width;
     if (header_ != nullptr && visible_[c]) header_->resizeSection(column, width);
 }

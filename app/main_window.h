@@ -1,0 +1,258 @@
+#pragma once
+// TfrmMain, the program's main window: the result grid under a menu bar and
+// a tool bar, the status bar, the shortcuts, and the window's life from the
+// start of the engine to the last saves at close. It is the engine's main
+// window (IMainWindow), its grid and its question, message, cursor and
+// file-dialog hooks while it lives. Main thread only.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <QMainWindow>
+
+#include "engine/ui_interfaces.h"
+#include "foundation/colors.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
+class TActionList;
+class TImageList;
+class TMyCheck;
+class TMyExceptHandler;
+class TNextGrid;
+class TNextGridItem;
+class TQVToolBar;
+class TToolButton;
+
+class TfrmMain : public QMainWindow, public IMainWindow {
+    Q_OBJECT
+
+public:
+    // Builds the window's components, the exception handler first, then runs
+    // FormCreate.
+    explicit TfrmMain(QWidget* parent = nullptr);
+    // FormDestroy.
+    ~TfrmMain() override;
+
+    // --- components, by their design names ---
+    TMyExceptHandler* MyExceptHandler1 = nullptr;
+
+    QMenuBar* MainMenu2 = nullptr;
+    QMenu* mnuFile = nullptr;
+    QAction* mnuOpen = nullptr;
+    QAction* mnuReport = nullptr;
+    QAction* mnuExit = nullptr;
+    QMenu* mnuFind = nullptr;
+    QAction* mnuFindFirst = nullptr;
+    QAction* mnuFindNext = nullptr;
+    QAction* mnuDoubleBookmarks = nullptr;
+    QMenu* mnuBookmarks = nullptr;
+    QAction* mnuCheck = nullptr;
+    QAction* mnuCheckSingle = nullptr;
+    QAction* mnuAbort = nullptr;
+    QAction* mnuSort = nullptr;
+    QMenu* mnuOptions = nullptr;
+    QAction* mnuAlwaysOnTop = nullptr;
+    QAction* mnuExclusionList = nullptr;
+    QMenu* mnuOptionsOpenWith = nullptr;
+    QAction* mnuOpenWithChrome = nullptr;
+    QAction* mnuOpenWithEdge = nullptr;
+    QAction* mnuOpenWithFirefox = nullptr;
+    QAction* mnuOpenWithBrave = nullptr;
+    QAction* mnuOpenWithVivaldi = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuHelpContents = nullptr;
+    QAction* mnuHelpHomepage = nullptr;
+    QAction* mnuAbout = nullptr;
+
+    QMenu* PopupMenu1 = nullptr;
+    QAction* mnuRightBrowse = nullptr;
+    QMenu* mnuRightLinkedFromPageURL = nullptr;
+    QAction* mnuRightOpenLinkedFromPage = nullptr;
+    QAction* mnuRightCopyLinkedFromPageURL = nullptr;
+    QAction* mnuRightDelete = nullptr;
+    QAction* mnuAddToExclusionList = nullptr;
+    QAction* mnuCheckSelectedBookmarks = nullptr;
+    QAction* mnuRightCopy = nullptr;
+    QAction* mnuRightShowLog = nullptr;
+
+    QMenu* PopupMenuSource = nullptr;
+    QAction* mnuOpenWebSite = nullptr;
+    QAction* mnuChrome = nullptr;
+    QAction* mnuMicrosoftEdge = nullptr;
+    QAction* mnuBrave = nullptr;
+    QAction* mnuVivaldi = nullptr;
+    QAction* mnuFirefox = nullptr;
+    QAction* mnuTextFile = nullptr;
+    QAction* mnuCsvFile = nullptr;
+    QAction* mnuTabDelimitedFile = nullptr;
+    QAction* mnuHtmlFile = nullptr;
+
+    TQVToolBar* QVToolbar1 = nullptr;
+    TToolButton* pbOpen = nullptr;
+    TToolButton* pbCheck = nullptr;
+    TToolButton* pbCancel = nullptr;
+    TToolButton* pbSort = nullptr;
+    TToolButton* pbOpenURL = nullptr;
+    TToolButton* pbEditBookmarkURL = nullptr;
+    TToolButton* pbReport = nullptr;
+    TToolButton* pbCloseDuplicates = nullptr;
+
+    TActionList* ActionList1 = nullptr;
+    QAction* ActionFind = nullptr;
+    QAction* ActionFindNext = nullptr;
+    QAction* ActionHelp = nullptr;
+    QAction* ActionCheckAll = nullptr;
+    QAction* ActionShowLog = nullptr;
+    QAction* ActionReport = nullptr;
+
+    TNextGrid* ngBookmarks = nullptr;
+    // A plain status bar with two fixed-width panels.
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusPanel0 = nullptr;
+    QLabel* StatusPanel1 = nullptr;
+
+    TImageList* ImageList12 = nullptr;
+    TImageList* ImageList16 = nullptr;
+    TImageList* ImageList24 = nullptr;
+    TImageList* ImageList12_SAV = nullptr;
+    TImageList* ImageList16_SAV = nullptr;
+    TImageList* ImageList24_SAV = nullptr;
+
+    // The numbers the grid gave its eight columns.
+    int colImage = 0;
+    int colName = 0;
+    int colUrl = 0;
+    int colStatus = 0;
+    int colStatusText = 0;
+    int colLinkFoundIn = 0;
+    int colAbsolutePath = 0;
+    int colFolder = 0;
+    TGridColumns Columns() const;
+
+    // --- life cycle ---
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormCloseQuery(bool& CanClose);
+    void FormClose();
+    void FormDestroy();
+    void AppIdle(bool& Done);
+    void CheckWindowsVersion();
+
+    // --- grid, status bar, command line ---
+    void ngBookmarksaaa_OnCreateColumns(TNextGrid* Sender);
+    void ngBookmarksFormatCell(TNextGrid* Sender, TNextGridItem* e, bool bIsRowSelected, std::int32_t nColumn,
+                               TColor& cTextColor, bool& bBold);
+    void ParseCommandLine();
+    void WMCheckRow(int row);
+    void ScaleImageLists();
+    void SetCaptions();
+
+    // --- commands ---
+    void ActionCheckAllExecute();
+    void pbCancelClick();
+    void mnuExitClick();
+
+    // Commands and rules that the window's command set fills in; here they
+    // are bound to their controls and do nothing yet.
+    void ActionFindExecute() {}
+    void ActionFindNextExecute() {}
+    void ActionReportExecute() {}
+    void ActionShowLogExecute() {}
+    void mnuHelpContentsClick() {}
+    void mnuCheckSelectedBookmarksClick() {}
+    void pbSortClick() {}
+    void mnuDoubleBookmarksClick() {}
+    void pbCloseDuplicatesClick() {}
+    void mnuOpenClick() {}
+    void mnuAlwaysOnTopClick() {}
+    void mnuExclusionListClick() {}
+    void mnuOpenWithChromeClick() {}
+    void mnuOpenWithEdgeClick() {}
+    void mnuOpenWithFirefoxClick() {}
+    void mnuOpenWithBraveClick() {}
+    void mnuOpenWithVivaldiClick() {}
+    void mnuHelpHomepageClick() {}
+    void mnuAboutClick() {}
+    void mnuRightBrowseClick() {}
+    void mnuRightOpenLinkedFromPageClick() {}
+    void mnuRightCopyLinkedFromPageURLClick() {}
+    void mnuRightDeleteClick() {}
+    void mnuAddToExclusionListClick() {}
+    void mnuRightCopyClick() {}
+    void pbOpenURLClick() {}
+    void pbEditBookmarkURLClick() {}
+    void ngBookmarksDblClick() {}
+    void ngBookmarksKeyDown(std::uint16_t& /*Key*/, Qt::KeyboardModifiers /*Shift*/) {}
+    void PopupMenu1Popup() {}
+    void SelectSource(const std::string& /*name*/) {}
+
+    // --- IMainWindow ---
+    // Panel 0: the number of bookmarks; panel 1: the text ("OK" for "").
+    void SetStatusText(std::string_view text) override;
+    void UpdateMenus() override {}
+    void UpdateSourceCaption() override {}
+    void ClickSortButton() override;
+    void RequestClose() override;
+    TWindowState WindowState() const override;
+    TWindowBounds WindowBounds() const override;
+    bool AlwaysOnTop() const override { return alwaysOnTop_; }
+    void ExecuteCheckAll() override;
+
+    // The window's flags (False after FormCreate).
+    bool Activated() const { return activated_; }
+    bool FirstLoadDone() const { return firstLoadDone_; }
+    bool MaximizeOnActivate() const { return maximizeOnActivate_; }
+    TMyCheck* Check() const { return checkEngine_; }
+
+    // The close wait's clock and the immediate end of the process; tests
+    // put in their own. Empty ones are steady_clock::now and TerminateSelf.
+    std::function<std::chrono::steady_clock::time_point()> CloseWaitClock;
+    std::function<void()> TerminateProcess;
+
+    // How long a close waits for a running check to stop.
+    static constexpr int kCloseWaitMs = 5000;
+
+protected:
+    bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void CreateComponents();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateActions();
+    void CreateGrid();
+    void CreateStatusBar();
+    void BindEngine();
+    void UnbindEngine();
+    void FirstLoad();
+    void ApplyAlwaysOnTop();
+    // Waits for the aborted check to stop; False when it still runs.
+    bool WaitForCheckStop();
+    void SaveAndCleanUp(bool folders);
+    std::chrono::steady_clock::time_point Now() const;
+    std::string IniFileName() const;
+
+    TMyCheck* checkEngine_ = nullptr;
+    bool activated_ = false;
+    bool maximizeOnActivate_ = false;
+    bool firstLoadDone_ = false;
+    bool idleBusy_ = false;
+    bool imageListsSaved_ = false;
+    bool alwaysOnTop_ = false;
+    bool formShown_ = false;
+    bool closing_ = false;
+    bool destroyed_ = false;
+};
+
+// The main window (nullptr while there is none).
+extern TfrmMain* frmMain;
