@@ -235,10 +235,9 @@ void TfrmMain::FormCloseQuery(bool& CanClose) {
             // The run's results and the window's settings are kept; the
             // folders stay as they are, a helper may still use them.
             SaveAndCleanUp(false);
-            if (TerminateProcess)
-                TerminateProcess();
-            else
-                TerminateSelf();
+            if (!TerminateProcess) TerminateSelf();
+            TerminateProcess();
+            CanClose = false;
             return;
         }
     }
