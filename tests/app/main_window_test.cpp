@@ -2,6 +2,7 @@
 // the row colours, the command line, "Check all", the saves at close and
 // the engine's bindings during the window's life.
 
+#include <QFile>
 #include <QHeaderView>
 #include <QTreeView>
 
@@ -111,6 +112,30 @@ TEST_F(MainWindowTest, StartAndCloseCyclesKeepTheWindowSectionsByteIdentical) {
     EXPECT_FALSE(w.ngBookmarks->IsColumnVisible(w.colFolder));
     ASSERT_TRUE(CloseWindow());
     EXPECT_EQ(Section("MainWindow"), columns);
+}
+
+TEST_F(MainWindowTest, TheFirstLoadKeepsOnTopWhereTheWindowWasAndTheShowDropsOldReports) {
+    WriteFileBytes(IniFile(), "[General]\r\nAlwaysOnTop=1\r\n[Window]\r\nleft=40\r\ntop=50\r\n");
+    QDir().mkpath(QString::fromStdString(DataDir() + "/report"));
+    const std::string oldReport = DataDir() + "/report/1-old.htm";
+    const std::string newReport = DataDir() + "/report/2-new.htm";
+    WriteFileBytes(oldReport, "x");
+    WriteFileBytes(newReport, "x");
+    QFile file(QString::fromStdString(oldReport));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-4), QFileDevice::FileModificationTime));
+    file.close();
+
+    TfrmMain& w = Open();
+    EXPECT_TRUE(w.AlwaysOnTop());
+    EXPECT_TRUE(w.mnuAlwaysOnTop->isChecked());
+    EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.pos(), QPoint(40, 50));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(oldReport)));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(newReport)));
+    ASSERT_TRUE(CloseWindow());
+    EXPECT_NE(Section("General").find("AlwaysOnTop=1"), std::string::npos);
 }
 
 // Rows whose bookmarks carry the result pair.
