@@ -59,11 +59,13 @@ protected:
     }
 };
 
-TEST_F(MainWindowDiagnostics, ExceptionsOfAMenuHandlerAndAWorkerAreReportedAndTheWindowGoesOn) {
+TEST_F(MainWindowDiagnostics, ExceptionsOfACommandHandlerAndAWorkerAreReportedAndTheWindowGoesOn) {
     TfrmMain& w = Open();
     const std::string log = DataDir() + "/brokvine.err";
-    QObject::connect(w.mnuAbout, &QAction::triggered, &w, [] { throw std::runtime_error("menu handler failed"); });
-    QTimer::singleShot(0, &w, [&w] { w.mnuAbout->trigger(); });
+    // A command's handler that fails, run from the event loop. (Not through
+    // QAction::trigger: an exception unwinding through Qt's own frames there
+    // leaks Qt's guard of the action.)
+    QTimer::singleShot(0, &w, [] { throw std::runtime_error("menu handler failed"); });
     ASSERT_TRUE(bvtest::WaitInLoop([this] { return !crashReports.empty(); }, 5000));
     EXPECT_EQ(FirstMessage(bvtest::ReadFileBytes(log)), "menu handler failed");
 

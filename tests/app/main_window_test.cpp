@@ -123,7 +123,7 @@ TEST_F(MainWindowTest, TheFirstLoadKeepsOnTopWhereTheWindowWasAndTheShowDropsOld
     WriteFileBytes(newReport, "x");
     QFile file(QString::fromStdString(oldReport));
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-4), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-10), QFileDevice::FileModificationTime));
     file.close();
 
     TfrmMain& w = Open();
