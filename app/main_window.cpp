@@ -147,12 +147,13 @@ void TfrmMain::CreateMenus() {
     mnuFindFirst = AddItem(mnuFind, "mnuFindFirst", "Find...\tCtrl+F", kCmdImageFind, [this] { ActionFindExecute(); });
     mnuFindNext = AddItem(mnuFind, "mnuFindNext", "Find next\tF3", -1, [this] { ActionFindNextExecute(); });
     mnuFind->addSeparator();
-    mnuDoubleBookmarks = AddItem(mnuFind, "mnuDoubleBookmarks", "Find duplicates", -1,
-                                 [this] { mnuDoubleBookmarksClick(); });
+    mnuDoubleBookmarks =
+        AddItem(mnuFind, "mnuDoubleBookmarks", "Find duplicates", -1, [this] { mnuDoubleBookmarksClick(); });
     mnuDoubleBookmarks->setCheckable(true);
 
     mnuBookmarks = AddSubMenu(MainMenu2, "mnuBookmarks", "Check");
-    mnuCheck = AddItem(mnuBookmarks, "mnuCheck", "Check pages\tF9", kCmdImageCheck, [this] { ActionCheckAllExecute(); });
+    mnuCheck =
+        AddItem(mnuBookmarks, "mnuCheck", "Check pages\tF9", kCmdImageCheck, [this] { ActionCheckAllExecute(); });
     mnuCheckSingle = AddItem(mnuBookmarks, "mnuCheckSingle", "Check selected pages\tCtrl+K", -1,
                              [this] { mnuCheckSelectedBookmarksClick(); });
     mnuAbort = AddItem(mnuBookmarks, "mnuAbort", "Abort", kCmdImageAbort, [this] { pbCancelClick(); });
@@ -163,25 +164,26 @@ void TfrmMain::CreateMenus() {
     mnuAlwaysOnTop = AddItem(mnuOptions, "mnuAlwaysOnTop", "Always on Top", -1, [this] { mnuAlwaysOnTopClick(); });
     mnuAlwaysOnTop->setCheckable(true);
     mnuOptions->addSeparator();
-    mnuExclusionList = AddItem(mnuOptions, "mnuExclusionList", "Exclusion List...", -1,
-                               [this] { mnuExclusionListClick(); });
+    mnuExclusionList =
+        AddItem(mnuOptions, "mnuExclusionList", "Exclusion List...", -1, [this] { mnuExclusionListClick(); });
     mnuOptions->addSeparator();
     mnuOptionsOpenWith = AddSubMenu(mnuOptions, "mnuOptionsOpenWith", "Browser EXE");
-    mnuOpenWithChrome = AddItem(mnuOptionsOpenWith, "mnuOpenWithChrome", "Chrome", -1,
-                                [this] { mnuOpenWithChromeClick(); });
+    mnuOpenWithChrome =
+        AddItem(mnuOptionsOpenWith, "mnuOpenWithChrome", "Chrome", -1, [this] { mnuOpenWithChromeClick(); });
     mnuOpenWithEdge = AddItem(mnuOptionsOpenWith, "mnuOpenWithEdge", "Edge", -1, [this] { mnuOpenWithEdgeClick(); });
-    mnuOpenWithFirefox = AddItem(mnuOptionsOpenWith, "mnuOpenWithFirefox", "Firefox", -1,
-                                 [this] { mnuOpenWithFirefoxClick(); });
-    mnuOpenWithBrave = AddItem(mnuOptionsOpenWith, "mnuOpenWithBrave", "Brave", -1,
-                               [this] { mnuOpenWithBraveClick(); });
-    mnuOpenWithVivaldi = AddItem(mnuOptionsOpenWith, "mnuOpenWithVivaldi", "Vivaldi", -1,
-                                 [this] { mnuOpenWithVivaldiClick(); });
+    mnuOpenWithFirefox =
+        AddItem(mnuOptionsOpenWith, "mnuOpenWithFirefox", "Firefox", -1, [this] { mnuOpenWithFirefoxClick(); });
+    mnuOpenWithBrave =
+        AddItem(mnuOptionsOpenWith, "mnuOpenWithBrave", "Brave", -1, [this] { mnuOpenWithBraveClick(); });
+    mnuOpenWithVivaldi =
+        AddItem(mnuOptionsOpenWith, "mnuOpenWithVivaldi", "Vivaldi", -1, [this] { mnuOpenWithVivaldiClick(); });
     mnuOptions->addMenu(mnuOptionsOpenWith);
 
     mnuHelp = AddSubMenu(MainMenu2, "mnuHelp", "Help");
-    mnuHelpContents = AddItem(mnuHelp, "mnuHelpContents", "Help\tF1", kCmdImageHelp, [this] { mnuHelpContentsClick(); });
-    mnuHelpHomepage = AddItem(mnuHelp, "mnuHelpHomepage", "Homepage", kCmdImageOpenUrl,
-                              [this] { mnuHelpHomepageClick(); });
+    mnuHelpContents =
+        AddItem(mnuHelp, "mnuHelpContents", "Help\tF1", kCmdImageHelp, [this] { mnuHelpContentsClick(); });
+    mnuHelpHomepage =
+        AddItem(mnuHelp, "mnuHelpHomepage", "Homepage", kCmdImageOpenUrl, [this] { mnuHelpHomepageClick(); });
     mnuHelp->addSeparator();
     mnuAbout = AddItem(mnuHelp, "mnuAbout", "About...", -1, [this] { mnuAboutClick(); });
 
@@ -194,8 +196,8 @@ void TfrmMain::CreateMenus() {
     PopupMenu1->setObjectName("PopupMenu1");
     PopupMenu1->setProperty("Images", QVariant::fromValue(ImageList16));
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
-    mnuRightBrowse = AddItem(PopupMenu1, "mnuRightBrowse", "Open URL\tEnter", kCmdImageOpenUrl,
-                             [this] { mnuRightBrowseClick(); });
+    mnuRightBrowse =
+        AddItem(PopupMenu1, "mnuRightBrowse", "Open URL\tEnter", kCmdImageOpenUrl, [this] { mnuRightBrowseClick(); });
     mnuRightLinkedFromPageURL = AddSubMenu(PopupMenu1, "mnuRightLinkedFromPageURL", "Linked-From-Page URL");
     mnuRightOpenLinkedFromPage = AddItem(mnuRightLinkedFromPageURL, "mnuRightOpenLinkedFromPage", "Open Page", -1,
                                          [this] { mnuRightOpenLinkedFromPageClick(); });
@@ -212,11 +214,11 @@ void TfrmMain::CreateMenus() {
     mnuCheckSelectedBookmarks = AddItem(PopupMenu1, "mnuCheckSelectedBookmarks", "Check selected pages\tCtrl+K",
                                         kCmdImageCheck, [this] { mnuCheckSelectedBookmarksClick(); });
     PopupMenu1->addSeparator();
-    mnuRightCopy = AddItem(PopupMenu1, "mnuRightCopy", "Copy URL to Clipboard\tCtrl+C", -1,
-                           [this] { mnuRightCopyClick(); });
+    mnuRightCopy =
+        AddItem(PopupMenu1, "mnuRightCopy", "Copy URL to Clipboard\tCtrl+C", -1, [this] { mnuRightCopyClick(); });
     PopupMenu1->addSeparator();
-    mnuRightShowLog = AddItem(PopupMenu1, "mnuRightShowLog", "Show Log...\tCtrl+L", -1,
-                              [this] { ActionShowLogExecute(); });
+    mnuRightShowLog =
+        AddItem(PopupMenu1, "mnuRightShowLog", "Show Log...\tCtrl+L", -1, [this] { ActionShowLogExecute(); });
 
     // Each source item switches to the source of its caption.
     PopupMenuSource = new QMenu(this);
@@ -259,13 +261,13 @@ void TfrmMain::CreateToolBar() {
     pbSort = AddButton(QVToolbar1, "pbSort", "Sort", kCmdImageSort, [this] { pbSortClick(); });
     AddSeparator(QVToolbar1);
     pbOpenURL = AddButton(QVToolbar1, "pbOpenURL", "Open URL", kCmdImageOpenUrl, [this] { pbOpenURLClick(); });
-    pbEditBookmarkURL = AddButton(QVToolbar1, "pbEditBookmarkURL", "Edit/Delete", kCmdImageEdit,
-                                  [this] { pbEditBookmarkURLClick(); });
+    pbEditBookmarkURL =
+        AddButton(QVToolbar1, "pbEditBookmarkURL", "Edit/Delete", kCmdImageEdit, [this] { pbEditBookmarkURLClick(); });
     AddSeparator(QVToolbar1);
     pbReport = AddButton(QVToolbar1, "pbReport", "Report", kCmdImageReport, [this] { ActionReportExecute(); });
     AddSeparator(QVToolbar1);
-    pbCloseDuplicates = AddButton(QVToolbar1, "pbCloseDuplicates", "Close", kCmdImageClose,
-                                  [this] { pbCloseDuplicatesClick(); });
+    pbCloseDuplicates =
+        AddButton(QVToolbar1, "pbCloseDuplicates", "Close", kCmdImageClose, [this] { pbCloseDuplicatesClick(); });
     QVToolbar1->Loaded();
 }
 
@@ -302,9 +304,8 @@ void TfrmMain::CreateGrid() {
         ngBookmarksKeyDown(key, shift);
     };
     ngBookmarks->OnFormatCell = [this](TNextGrid* sender, TNextGridItem* e, bool selected, std::int32_t column,
-                                       TColor& color, bool& bold) {
-        ngBookmarksFormatCell(sender, e, selected, column, color, bold);
-    };
+                                       TColor& color,
+                                       bool& bold) { ngBookmarksFormatCell(sender, e, selected, column, color, bold); };
     ngBookmarks->Loaded();
 }
 

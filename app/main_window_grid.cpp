@@ -51,8 +51,8 @@ void TfrmMain::SetCaptions() {
     }
 }
 
-void TfrmMain::ngBookmarksFormatCell(TNextGrid* Sender, TNextGridItem* e, bool bIsRowSelected,
-                                     std::int32_t /*nColumn*/, TColor& cTextColor, bool& bBold) {
+void TfrmMain::ngBookmarksFormatCell(TNextGrid* Sender, TNextGridItem* e, bool bIsRowSelected, std::int32_t /*nColumn*/,
+                                     TColor& cTextColor, bool& bBold) {
     const TBookmark* bookmark = BookmarkOfRow(e);
     if (bookmark == nullptr) return;
     const bool highlighted = bIsRowSelected && Sender != nullptr && Sender->Focused();

@@ -62,8 +62,7 @@ void TfrmMain::BindEngine() {
     ui.Grid = ngBookmarks;
     ui.Columns = Columns();
     ui.MainWindow = this;
-    ui.TaskDlgButtonsHook = [](std::string_view title, std::string_view text,
-                               const std::vector<std::string>& buttons) {
+    ui.TaskDlgButtonsHook = [](std::string_view title, std::string_view text, const std::vector<std::string>& buttons) {
         // A dialog closed without a button (Esc) answers 0.
         const int result = MyTaskDlgButtons(std::string(title), std::string(text), buttons);
         return result < 1 ? 0 : result;
@@ -169,7 +168,8 @@ void TfrmMain::AppIdle(bool& Done) {
         firstLoadDone_ = true;
         // Queued: the load may show dialogs, which must not run inside the
         // dispatcher's signal.
-        QMetaObject::invokeMethod(this, [this] { FirstLoad(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { FirstLoad(); }, Qt::QueuedConnection);
     }
 }
 

@@ -106,8 +106,7 @@ QImage CommandImage(int index, int size) {
         case kCmdImageEdit:  // a pencil
             p.setPen(QPen(dark, 0.8));
             p.setBrush(QColor(0xF0, 0xB0, 0x30));
-            p.drawPolygon(QPolygonF({QPointF(3, 13), QPointF(4, 10), QPointF(11, 3), QPointF(13, 5),
-                                     QPointF(6, 12)}));
+            p.drawPolygon(QPolygonF({QPointF(3, 13), QPointF(4, 10), QPointF(11, 3), QPointF(13, 5), QPointF(6, 12)}));
             break;
         case kCmdImageReport:  // a page with lines
             p.setPen(QPen(dark, 0.8));

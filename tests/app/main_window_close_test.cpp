@@ -38,8 +38,8 @@ protected:
             if (i >= kRows - kStalled)
                 server.Answer(target, bvtest::THttpScript().Stall());
             else
-                server.Answer(target, bvtest::THttpScript::Response(200, {"Content-Type: text/html"},
-                                                                     bvtest::NormalPage()));
+                server.Answer(target,
+                              bvtest::THttpScript::Response(200, {"Content-Type: text/html"}, bvtest::NormalPage()));
             AddBookmark("", server.Url(target), "page " + std::to_string(i), "", "", "");
         }
         window->ActionCheckAll->trigger();
@@ -48,13 +48,10 @@ protected:
         ASSERT_TRUE(Engine().IsCheckRunning);
     }
     std::string RowText(int row) const { return BookmarkOfRow(window->ngBookmarks->GetItem(row))->StatusText; }
-    void PutFile(const std::string& folder, const std::string& name) const {
-        WriteFileBytes(folder + "/" + name, "x");
-    }
+    void PutFile(const std::string& folder, const std::string& name) const { WriteFileBytes(folder + "/" + name, "x"); }
     static bool Exists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
 
-    const std::string question =
-        "A check is currently running.\r\n\r\nClose QV-Brokvine now?";
+    const std::string question = "A check is currently running.\r\n\r\nClose QV-Brokvine now?";
     bvtest::QuickClients clients;
     bvtest::THttpTestServer server;
 };
@@ -91,8 +88,7 @@ TEST_F(MainWindowClose, YesAbortsTheCheckThenSavesAndEmptiesTheFolders) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(CloseWindow());
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    std::cout << "close during a check of " << kRows << " rows, " << kStalled << " stalled: " << ms.count()
-              << " ms\n";
+    std::cout << "close during a check of " << kRows << " rows, " << kStalled << " stalled: " << ms.count() << " ms\n";
     RecordProperty("close_ms", static_cast<int>(ms.count()));
     EXPECT_LT(ms.count(), TfrmMain::kCloseWaitMs);
 

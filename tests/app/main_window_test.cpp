@@ -18,8 +18,8 @@ namespace {
 using bvtest::MainWindowTest;
 using bvtest::WriteFileBytes;
 
-const std::vector<std::string> kTitles = {"",       "Name",             "URL",           "Error",
-                                          "Status", "Linked from page", "Absolute Path", "Folder"};
+const std::vector<std::string> kTitles = {
+    "", "Name", "URL", "Error", "Status", "Linked from page", "Absolute Path", "Folder"};
 const std::vector<int> kWidths = {20, 140, 250, 50, 200, 600, 200, 200};
 
 TEST_F(MainWindowTest, WithoutSettingsTheWindowIsCentredWithDefaultColumns) {
