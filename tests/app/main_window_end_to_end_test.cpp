@@ -3,8 +3,6 @@
 // checked against the test server (with the browser recheck answering), and
 // the exit box offers to close, which saves.
 
-#include <QRegularExpression>
-
 #include "controls/button.h"
 #include "controls/qv_htm_label.h"
 #include "controls/task_dialog.h"
@@ -68,19 +66,6 @@ TEST_F(MainWindowEndToEnd, FileCheckAndExitFromTheCommandLine) {
     const std::string page = env.Dir().File("links.htm");
     WriteFileBytes(page, "<html><body><a href=\"" + ok + "\">Fine</a> <a href=\"" + gone + "\">Gone</a> <a href=\"" +
                              excluded + "\">Left out</a> <a href=\"" + mail + "\">Mail</a></body></html>");
-    // The loader of this test reads the links of the command line's file.
-    std::vector<std::string> sources;
-    SetStandInBookmarkReader([&](std::string_view source) {
-        sources.emplace_back(source);
-        std::string text;
-        LoadTextFile(Engine().CmdLineFile, text);
-        Engine().CmdLineFile.clear();
-        static const QRegularExpression link("<a href=\"([^\"]*)\">([^<]*)</a>");
-        for (auto it = link.globalMatch(QString::fromStdString(text)); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            AddBookmark("", m.captured(1).toStdString(), m.captured(2).toStdString(), "", "", "");
-        }
-    });
     bvtest::InjectCommandLine({"File=\"" + page + "\"", "/check", "/exit"});
 
     TfrmMain& w = Create();
@@ -89,7 +74,9 @@ TEST_F(MainWindowEndToEnd, FileCheckAndExitFromTheCommandLine) {
     Open();
     ASSERT_TRUE(bvtest::WaitInLoop([&] { return !w.isVisible(); }, 60000));
 
-    EXPECT_EQ(sources, std::vector<std::string>({"HTML file"}));
+    // The HTML reader took the command line's file, without its dialog.
+    EXPECT_EQ(Engine().CurrentSource, "HTML file");
+    EXPECT_EQ(Engine().CmdLineFile, "");
     EXPECT_EQ(box.text, PrepareDialogText("2 warnings found\r\n<b>1 errors found</b>"));
     EXPECT_EQ(box.buttons, std::vector<std::string>({"OK", "Exit"}));
 

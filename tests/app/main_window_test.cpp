@@ -249,16 +249,20 @@ TEST_F(MainWindowTest, CommandLineTakesAnExistingFileWithItsSwitches) {
 }
 
 TEST_F(MainWindowTest, CommandLineCheckStartsTheCheckAtTheFirstLoad) {
+    // The command line's file is read by the HTML reader, without its dialog.
     const std::string file = env.Dir().File("links.htm");
-    WriteFileBytes(file, "x");
+    WriteFileBytes(file, "<html><body><a href=\"mailto:a@b.invalid\">mail</a></body></html>");
     bvtest::InjectCommandLine({"File=\"" + file + "\"", "/check"});
-    std::vector<std::string> loaded;
-    SetStandInBookmarkReader([&](std::string_view source) {
-        loaded.emplace_back(source);
-        AddBookmark("", "mailto:a@b.invalid", "mail", "", "", "");
-    });
+    int dialogs = 0;
     TfrmMain& w = Open();
-    EXPECT_EQ(loaded, std::vector<std::string>({"HTML file"}));
+    Engine().Ui.OpenFileDialogHook = [&dialogs](std::string_view, std::string_view) {
+        ++dialogs;
+        return std::string();
+    };
+    EXPECT_EQ(Engine().CurrentSource, "HTML file");
+    ASSERT_EQ(w.ngBookmarks->GetCount(), 1);
+    EXPECT_EQ(Engine().CmdLineFile, "");
+    EXPECT_EQ(dialogs, 0);
     // mailto: is settled at once as "not checked".
     ASSERT_TRUE(QTest::qWaitFor([] { return !Engine().IsCheckRunning && !Engine().CmdLineCheck; }, 5000));
     const TBookmark* b = BookmarkOfRow(w.ngBookmarks->GetItem(0));
