@@ -1,6 +1,7 @@
 #include "foundation/command_line_values.h"
 
 #include "foundation/file_io.h"
+#include "foundation/file_paths.h"
 #include "foundation/module_startup.h"
 #include "foundation/string_routines.h"
 #include "platform/ascii_case.h"
@@ -36,14 +37,6 @@ bool RemoveTail(std::string& line, const std::string& tail) {
     if (!EndsWithAsciiNoCase(line, tail)) return false;
     line.resize(line.size() - tail.size());
     return true;
-}
-
-// The program file's name with its extension replaced.
-std::string ChangeFileExt(const std::string& path, std::string_view ext) {
-    const auto slash = path.rfind('/');
-    const auto dot = path.rfind('.');
-    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (hasExt ? path.substr(0, dot) : path) + std::string(ext);
 }
 
 }  // namespace

@@ -50,6 +50,15 @@ std::string ExtractFileExt(std::string_view path) {
     return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
 }
 
+std::string ChangeFileExt(std::string_view path, std::string_view ext) {
+    const auto slash = path.rfind('/');
+    const auto dot = path.rfind('.');
+    const bool hasExt = dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
+    std::string changed(hasExt ? path.substr(0, dot) : path);
+    changed += ext;
+    return changed;
+}
+
 const std::string& ProgramDir() {
     static const std::string dir = [] {
         const std::string path = ProgramPath();

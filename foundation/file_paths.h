@@ -24,6 +24,9 @@ std::string FileNameWithoutExt(std::string_view path);
 // The extension of the name part after the last "/", with its dot; "" when
 // the name has no ".".
 std::string ExtractFileExt(std::string_view path);
+// The path with the extension of its name part (from its last ".") replaced
+// by ext; a name without extension gets ext added.
+std::string ChangeFileExt(std::string_view path, std::string_view ext);
 
 // The folder of the running program with a trailing "/"; computed once.
 const std::string& ProgramDir();

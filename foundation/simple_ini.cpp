@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "foundation/file_io.h"
+#include "foundation/file_paths.h"
 #include "foundation/string_case.h"
 #include "foundation/string_routines.h"
 #include "platform/ascii_case.h"
@@ -96,6 +97,8 @@ void TMySimpleIni::WriteString(std::string_view key, std::string_view value) {
         lines_.push_back(std::move(line));
 }
 
+void TMySimpleIni::WriteInteger(std::string_view key, std::int32_t value) { WriteString(key, std::to_string(value)); }
+
 std::string TMySimpleIni::GetText() const {
     std::string text;
     for (const std::string& line : lines_) {
@@ -113,6 +116,8 @@ std::string TMySimpleIni::GetText() const {
 bool TMySimpleIni::SaveToFile(const std::string& fileName) const {
     return SaveTextFile(fileName, GetText(), false);
 }
+
+std::string JobMarkerFileName(std::string_view jobFile) { return ChangeFileExt(jobFile, ".done"); }
 
 std::string SimpleIniReadString(const std::string& fileName, std::string_view key,
                                 std::string_view def) {

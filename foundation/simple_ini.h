@@ -32,6 +32,8 @@ public:
     std::int32_t ReadInteger(std::string_view key, std::int32_t def) const;
     // Replaces the first matching line (key spelled as given now), else appends.
     void WriteString(std::string_view key, std::string_view value);
+    // WriteString of the value as signed decimal text.
+    void WriteInteger(std::string_view key, std::int32_t value);
 
     // Every line followed by CR LF, with "[section]" in front when a section
     // name is set and the text does not already hold it.
@@ -47,6 +49,11 @@ private:
     std::string sectionName_;
     std::vector<std::string> lines_;
 };
+
+// The marker that completes a job file: the same name with its extension
+// replaced by ".done" ("a/b.ini" gives "a/b.done"; a name without extension
+// gets ".done" added). Whoever writes the result writes the marker last.
+std::string JobMarkerFileName(std::string_view jobFile);
 
 // One-shot read: the default when the file or the key is missing.
 std::string SimpleIniReadString(const std::string& fileName, std::string_view key,

@@ -126,3 +126,22 @@ std::vector<std::string> SplitWindowsCommandLine(const std::string& params) {
     }
     return result;
 }
+
+std::string QuoteWindowsArgument(const std::string& text) {
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (const char c : text) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes before a quote escape themselves, then the quote.
+        quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    // Before the closing quote they must not escape it.
+    quoted.append(2 * backslashes, '\\');
+    quoted += '"';
+    return quoted;
+}

@@ -24,3 +24,7 @@ std::string StripDeletedMark(std::string path);
 
 // Splits a parameter string by the Windows quoting rules into argv elements.
 std::vector<std::string> SplitWindowsCommandLine(const std::string& params);
+// The text as one argument of such a parameter string: in double quotes, an
+// inner quote as \", backslashes before a quote and at the end doubled.
+// SplitWindowsCommandLine gives the text back unchanged as one element.
+std::string QuoteWindowsArgument(const std::string& text);

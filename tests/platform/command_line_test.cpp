@@ -42,6 +42,22 @@ TEST(SplitWindowsCommandLine, QuotingRules) {
     for (const Case& c : cases) EXPECT_EQ(SplitWindowsCommandLine(c.params), c.argv) << c.params;
 }
 
+TEST(QuoteWindowsArgument, SplitGivesTheTextBackWhole) {
+    const std::string texts[] = {
+        "plain",     "a b", "\"",          "\\\"",           "ends\\",
+        "two\\\\",   "",    "\\a\\ b\\\\", "say \"\"hi\"\"", "/cmd=\"/tmp/job dir/20250101120000000 1.ini\"",
+        "tab\there",
+    };
+    for (const std::string& text : texts) {
+        EXPECT_EQ(SplitWindowsCommandLine(QuoteWindowsArgument(text)), std::vector<std::string>{text}) << text;
+        // Beside other arguments each stays one element.
+        EXPECT_EQ(SplitWindowsCommandLine(QuoteWindowsArgument(text) + " " + QuoteWindowsArgument(text + "\\")),
+                  (std::vector<std::string>{text, text + "\\"}))
+            << text;
+    }
+    EXPECT_EQ(QuoteWindowsArgument("/cmd=\"/t/j.ini\""), "\"/cmd=\\\"/t/j.ini\\\"\"");
+}
+
 TEST(ProcessCommandLine, IsTheProgramPathAndTheArguments) {
     const std::string path = ProgramPath();
     ASSERT_FALSE(path.empty());
