@@ -373,8 +373,9 @@ void BM_CheckRoadWithoutHttp(benchmark::State& state) {
     std::vector<std::string> urls;
     for (int i = 0; i < kNoHttpUrls; ++i) urls.push_back(ServerUrl("/doc/p" + std::to_string(i) + "-a.html"));
     const std::string page = "<html><head><title>A page</title></head><body><p>Some ordinary text.</p></body></html>";
-    const TEdgeHelperRunner previous = SetEdgeHelperRunner(
-        [&page](const std::string& url, std::int32_t& status, std::string& finalUrl, std::string&, std::string& body) {
+    const TEdgeHelperRunner previous =
+        SetEdgeHelperRunner([&page](const std::string& url, std::int32_t& status, std::string& finalUrl, std::string&,
+                                    std::string& body, const TEdgeAbortPredicate&) {
             status = 200;
             finalUrl = url;
             body = page;

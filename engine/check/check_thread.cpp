@@ -152,7 +152,7 @@ void TCheckThread::RunViaBrowser() {
         std::string finalUrl;
         std::string headers;
         std::string page;
-        RunEdgeHelper(Url, status, finalUrl, headers, page);
+        RunEdgeHelper(Url, status, finalUrl, headers, page, IsCheckAborted);
         StatusCode = status;
         FinalUrl = finalUrl;
         ResponseHeaders = headers;

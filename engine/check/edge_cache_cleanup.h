@@ -1,7 +1,9 @@
 #pragma once
 // Removes the per-job browser-data folders that the helper program leaves in
-// the edge-data folder: with all every one, else only those at least 3
-// minutes old. Until the recheck runner is part of the program there are no
-// such folders and the call does nothing.
+// the edge-data folder.
 
+// Every folder directly in the edge-data folder goes with its contents: with
+// all each one, else only those whose last change lies at least 3 whole
+// minutes back (younger ones may belong to a job under way). Plain files and
+// symbolic links are never touched, nor followed. Failures are silent.
 void CleanupEdgeCacheDirs(bool all);

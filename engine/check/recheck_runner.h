@@ -1,30 +1,49 @@
 #pragma once
-// The main program's side of the browser recheck: RunEdgeHelper runs the
-// helper program on one URL and returns what the browser engine saw. Until
-// the runner of the helper program is part of the program, the call answers
-// through a replaceable runner: none installed means "nothing came" (status 0
-// and empty texts). Tests install a fake that answers per URL.
+// The main program's side of the browser recheck: RunEdgeHelper writes a job
+// file into the temp folder, starts the helper program "bvedge" of the
+// program folder on it, waits for the helper's marker and reads back the
+// status code, the final URL, the header text and the page text. Job file and
+// marker are deleted on every path; the helper's browser-data folders go with
+// CleanupEdgeCacheDirs once they are old enough.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-// (url, out status code, out final URL, out header text, out page text).
-using TEdgeHelperRunner = std::function<void(const std::string& url, std::int32_t& statusCode,
-                                             std::string& finalUrl, std::string& headers,
-                                             std::string& page)>;
+#include "foundation/my_timeout.h"
+
+// Answers True when the caller no longer wants the result; an empty one
+// never does.
+using TEdgeAbortPredicate = std::function<bool()>;
+
+// How long RunEdgeHelper waits for the helper's marker.
+struct TEdgeHelperWait {
+    // Counted from just after the helper's start.
+    int timeoutSeconds = 60;
+    // The clock of that deadline; empty = the system's tick count.
+    TTickSource ticks;
+};
+
+// (url, out status code, out final URL, out header text, out page text,
+// abort predicate).
+using TEdgeHelperRunner =
+    std::function<void(const std::string& url, std::int32_t& statusCode, std::string& finalUrl, std::string& headers,
+                       std::string& page, const TEdgeAbortPredicate& aborted)>;
 
 // Runs one recheck job. Sets the status to 0 and the texts to empty first;
-// safe on any thread (up to 6 check workers at once). The runner watches
-// IsCheckAborted itself.
-void RunEdgeHelper(const std::string& url, std::int32_t& statusCode, std::string& finalUrl,
-                   std::string& headers, std::string& page);
+// they stay so when no marker came before the deadline or `aborted` answered
+// True (asked after every 100 ms wait). Safe on any thread (up to 6 check
+// workers at once); on the main thread the application's events are
+// processed while it waits, elsewhere it only sleeps. A runner installed with
+// SetEdgeHelperRunner takes the call's place.
+void RunEdgeHelper(const std::string& url, std::int32_t& statusCode, std::string& finalUrl, std::string& headers,
+                   std::string& page, const TEdgeAbortPredicate& aborted = {}, const TEdgeHelperWait& wait = {});
 
-// Installs the runner that RunEdgeHelper calls (an empty function removes it)
-// and returns the one it replaces. Not while a check runs.
+// Installs the runner that RunEdgeHelper calls instead of the helper program
+// (an empty function removes it) and returns the one it replaces. Not while
+// a check runs.
 TEdgeHelperRunner SetEdgeHelperRunner(TEdgeHelperRunner runner);
 
 // Ends every helper program still running from this program's folder (a copy
-// elsewhere keeps running). Until the runner starts real helpers there are
-// none.
+// elsewhere keeps running). Shows nothing.
 void KillStaleHelpers();

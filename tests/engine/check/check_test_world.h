@@ -111,18 +111,19 @@ public:
     };
 
     FakeRecheckRunner() {
-        previous_ = SetEdgeHelperRunner([this](const std::string& url, std::int32_t& status,
-                                               std::string& finalUrl, std::string& headers,
-                                               std::string& page) {
-            std::lock_guard guard(lock_);
-            ++calls_[url];
-            const auto it = answers_.find(url);
-            if (it == answers_.end()) return;
-            status = it->second.status;
-            finalUrl = it->second.finalUrl;
-            headers = "HTTP/1.1 " + std::to_string(status) + " X";
-            page = it->second.page;
-        });
+        previous_ =
+            SetEdgeHelperRunner([this](const std::string& url, std::int32_t& status, std::string& finalUrl,
+                                       std::string& headers, std::string& page, const TEdgeAbortPredicate& aborted) {
+                std::lock_guard guard(lock_);
+                ++calls_[url];
+                abortAnswers_[url] = aborted ? (aborted() ? 1 : 0) : -1;
+                const auto it = answers_.find(url);
+                if (it == answers_.end()) return;
+                status = it->second.status;
+                finalUrl = it->second.finalUrl;
+                headers = "HTTP/1.1 " + std::to_string(status) + " X";
+                page = it->second.page;
+            });
     }
     ~FakeRecheckRunner() { SetEdgeHelperRunner(std::move(previous_)); }
     FakeRecheckRunner(const FakeRecheckRunner&) = delete;
@@ -136,6 +137,12 @@ public:
         std::lock_guard guard(lock_);
         return calls_;
     }
+    // Per URL what the last call's abort predicate answered: 1 True, 0
+    // False, -1 no predicate.
+    std::map<std::string, int> AbortAnswers() const {
+        std::lock_guard guard(lock_);
+        return abortAnswers_;
+    }
     int TotalCalls() const {
         std::lock_guard guard(lock_);
         int n = 0;
@@ -147,6 +154,7 @@ private:
     mutable std::mutex lock_;
     std::map<std::string, TAnswer> answers_;
     std::map<std::string, int> calls_;
+    std::map<std::string, int> abortAnswers_;
     TEdgeHelperRunner previous_;
 };
 

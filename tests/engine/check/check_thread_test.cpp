@@ -179,6 +179,12 @@ TEST_F(CheckThreadTest, BrowserRowsRunTheHelperInsteadOfRequests) {
     EXPECT_EQ(r.content, "<html>from the browser</html>");
     EXPECT_EQ(runner.Calls()[url], 1);
     EXPECT_EQ(server.RequestCount(), 0);
+    // The helper's wait watches the check's abort flag.
+    EXPECT_EQ(runner.AbortAnswers()[url], 0);
+    SetCheckAbort(true);
+    Run(url, true);
+    SetCheckAbort(false);
+    EXPECT_EQ(runner.AbortAnswers()[url], 1);
 
     // The helper timed out: status 0 and empty texts.
     THandBack none = Run(server.Url("/other"), true);

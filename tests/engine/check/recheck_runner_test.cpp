@@ -1,0 +1,429 @@
+#include "engine/check/recheck_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <QApplication>
+#include <QThread>
+#include <QTimer>
+
+#include "../engine_test_env.h"
+#include "controls/message_box_hook.h"
+#include "engine/check/check_lock.h"
+#include "engine/engine_state.h"
+#include "fake_edge_helper.h"
+#include "foundation/string_routines.h"
+#include "platform/answer_hook.h"
+#include "platform/command_line.h"
+#include "platform/processes.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bvtest::ReadFileBytes;
+
+struct TRecheck {
+    std::int32_t status = -1;
+    std::string finalUrl = "unset";
+    std::string headers = "unset";
+    std::string page = "unset";
+};
+
+// The fake's "fake:argv" report.
+struct TArgvReport {
+    std::vector<std::string> argv;
+    std::string folder;
+    std::string cmd;
+    std::string url;
+};
+
+TArgvReport ParseArgvReport(const std::string& page) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = page.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(page.substr(start, end - start));
+    lines.push_back(page.substr(start));
+    TArgvReport report;
+    const std::size_t count = std::stoul(lines.at(0));
+    report.argv.assign(lines.begin() + 1, lines.begin() + 1 + static_cast<std::ptrdiff_t>(count));
+    report.folder = lines.at(1 + count);
+    report.cmd = lines.at(2 + count);
+    report.url = lines.at(3 + count);
+    return report;
+}
+
+// Polls until the condition holds, at most 5 s.
+bool Eventually(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::vector<std::string> NamesIn(const std::string& folder, const std::string& suffix = "") {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(suffix)) names.push_back(name);
+    }
+    return names;
+}
+
+TEdgeHelperWait Deadline(int seconds) {
+    TEdgeHelperWait wait;
+    wait.timeoutSeconds = seconds;
+    return wait;
+}
+
+TRecheck RunRecheck(const std::string& url, const TEdgeAbortPredicate& aborted, const TEdgeHelperWait& wait) {
+    TRecheck r;
+    RunEdgeHelper(url, r.status, r.finalUrl, r.headers, r.page, aborted, wait);
+    return r;
+}
+
+void SetAgeSeconds(const std::string& path, int seconds) {
+    timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+class RecheckRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override { UseDataFolder(env.Dir().File("data")); }
+    void TearDown() override {
+        SetAnswerHook({});
+        SetCheckAbort(false);
+    }
+
+    // The data folder and its temp and edge-data folders; the helper copied
+    // into the program folder.
+    void UseDataFolder(const std::string& data) {
+        Engine().DataDir = data;
+        Engine().TempDir = data + "/temp";
+        Engine().EdgeDataDir = data + "/edgedata";
+        fs::create_directories(Engine().EdgeDataDir);
+        // Never over a copy that may still run: that file is busy.
+        fs::copy_file(BV_FAKE_EDGE_HELPER, Helper(), fs::copy_options::skip_existing);
+    }
+    std::string Helper() const { return env.ProgramFolder() + "/bvedge"; }
+
+    // With a deadline of so many seconds.
+    static TRecheck Run(const std::string& url, const TEdgeAbortPredicate& aborted, int seconds) {
+        return RunRecheck(url, aborted, Deadline(seconds));
+    }
+    static std::vector<std::string> JobFilesLeft() {
+        std::vector<std::string> left = NamesIn(Engine().TempDir, ".ini");
+        for (const std::string& name : NamesIn(Engine().TempDir, ".done")) left.push_back(name);
+        return left;
+    }
+
+    bvtest::EngineTestEnv env;
+};
+
+TEST_F(RecheckRunnerTest, ResultComesBackByteForByte) {
+    struct Case {
+        std::string url;
+        std::string urlAsRead;
+    };
+    const Case cases[] = {
+        {"fake:page", "fake:page"},
+        // The escaping carries backslash, CR and LF through the job file.
+        {"fake:page\\a\r\nb\rc\nd\\", "fake:page\\a\r\nb\rc\nd\\"},
+        // Values are trimmed when read.
+        {"  fake:page \t", "fake:page"},
+    };
+    for (const Case& c : cases) {
+        const TRecheck r = Run(c.url, {}, 5);
+        EXPECT_EQ(r.status, fake_edge::kStatus);
+        EXPECT_EQ(r.finalUrl, fake_edge::kFinalUrl);
+        EXPECT_EQ(r.headers, fake_edge::kHeaders);
+        EXPECT_EQ(r.page, std::string(fake_edge::kPage) + "|" + c.urlAsRead);
+    }
+}
+
+TEST_F(RecheckRunnerTest, HelperGetsTheJobAsOneQuotedArgumentInItsOwnFolder) {
+    for (const std::string data : {"data", "data folder"}) {
+        SCOPED_TRACE(data);
+        UseDataFolder(env.Dir().File(data));
+        const TRecheck r = Run("fake:argv", {}, 5);
+        ASSERT_EQ(r.status, 200);
+        const TArgvReport report = ParseArgvReport(r.page);
+        ASSERT_EQ(report.argv.size(), 2u);
+        EXPECT_EQ(report.argv[0], Helper());
+        const std::string job = report.cmd;
+        EXPECT_EQ(report.argv[1], "/cmd=\"" + job + "\"");
+        EXPECT_EQ(report.folder, env.ProgramFolder());
+        EXPECT_EQ(report.url, "fake:argv");
+
+        // The job: "<temp folder>/<stamp>.ini".
+        const fs::path jobPath(job);
+        EXPECT_EQ(jobPath.parent_path().string(), Engine().TempDir);
+        EXPECT_EQ(jobPath.extension().string(), ".ini");
+        const std::string stamp = jobPath.stem().string();
+        EXPECT_GE(stamp.size(), 18u);
+        EXPECT_EQ(stamp.find_first_not_of("0123456789"), std::string::npos);
+
+        // The keys in their order; the cache folder has a stamp of its own.
+        const std::vector<std::string> lines = SplitTextLines(r.headers);
+        ASSERT_EQ(lines.size(), 4u) << r.headers;
+        EXPECT_EQ(lines[0], "configdir=" + Engine().DataDir);
+        EXPECT_EQ(lines[1], "tempdir=" + Engine().TempDir);
+        ASSERT_TRUE(lines[2].starts_with("cachedir=" + Engine().EdgeDataDir + "/"));
+        const std::string cacheName = lines[2].substr(std::string("cachedir=" + Engine().EdgeDataDir + "/").size());
+        EXPECT_FALSE(cacheName.empty());
+        EXPECT_EQ(cacheName.find('/'), std::string::npos);
+        EXPECT_NE(cacheName, stamp);
+        EXPECT_EQ(lines[3], "url=fake:argv");
+    }
+}
+
+TEST_F(RecheckRunnerTest, DamagedOrMissingValuesReadAsEmpty) {
+    const TRecheck damaged = Run("fake:damaged", {}, 5);
+    EXPECT_EQ(damaged.status, fake_edge::kStatus);
+    EXPECT_EQ(damaged.finalUrl, fake_edge::kFinalUrl);
+    EXPECT_EQ(damaged.headers, fake_edge::kHeaders);
+    EXPECT_EQ(damaged.page, "");
+
+    const TRecheck missing = Run("fake:nokeys", {}, 5);
+    EXPECT_EQ(missing.status, 0);
+    EXPECT_EQ(missing.finalUrl, "");
+    EXPECT_EQ(missing.headers, "");
+    EXPECT_EQ(missing.page, "");
+}
+
+TEST_F(RecheckRunnerTest, NoMarkerBeforeTheDeadlineGivesNothingAndALateResultStaysBehind) {
+    const TRecheck r = Run("fake:late", {}, 1);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.finalUrl, "");
+    EXPECT_EQ(r.headers, "");
+    EXPECT_EQ(r.page, "");
+    EXPECT_TRUE(JobFilesLeft().empty());
+    // The helper did not know and wrote its result all the same.
+    EXPECT_TRUE(Eventually([] { return JobFilesLeft().size() == 2; }));
+    const std::vector<std::string> ini = NamesIn(Engine().TempDir, ".ini");
+    const std::vector<std::string> done = NamesIn(Engine().TempDir, ".done");
+    ASSERT_EQ(ini.size(), 1u);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(fs::path(ini[0]).stem(), fs::path(done[0]).stem());
+}
+
+TEST_F(RecheckRunnerTest, DefaultDeadlineIsSixtySecondsAfterTheStart) {
+    // The clock moves on only when the wait asks whether to stop: it stands
+    // at the start, then just before, at and just after 60 s, then far beyond.
+    const std::vector<std::uint64_t> values = {1000, 60999, 61000, 61001, 1000000};
+    std::size_t polls = 0;
+    TEdgeHelperWait wait;
+    wait.ticks = [&] { return values[std::min(polls, values.size() - 1)]; };
+    const TRecheck r = RunRecheck(
+        "fake:silent",
+        [&] {
+            ++polls;
+            return false;
+        },
+        wait);
+    EXPECT_EQ(r.status, 0);
+    // The wait ended at the first tick past 60 s, not before, not later.
+    EXPECT_EQ(polls, 3u);
+}
+
+TEST_F(RecheckRunnerTest, EveryPathRemovesJobAndMarkerAndCleansOldFolders) {
+    enum class Path { Result, Deadline, Abort, Thrown, Missing };
+    struct Case {
+        const char* name;
+        Path path;
+        const char* url;
+    };
+    const Case cases[] = {
+        {"result", Path::Result, "fake:page"},          {"deadline", Path::Deadline, "fake:silent"},
+        {"abort", Path::Abort, "fake:silent"},          {"thrown", Path::Thrown, "fake:silent"},
+        {"missing helper", Path::Missing, "fake:page"},
+    };
+    std::vector<std::string> boxes;
+    SetAnswerHook([&](const TMessageRequest& request) {
+        boxes.push_back(request.text);
+        return IDOK;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        // A data folder per case: a helper of an earlier case may still run.
+        UseDataFolder(env.Dir().File(std::string("data ") + c.name));
+        fs::create_directories(Engine().EdgeDataDir + "/old/sub");
+        bvtest::WriteFileBytes(Engine().EdgeDataDir + "/old/sub/f", "x");
+        SetAgeSeconds(Engine().EdgeDataDir + "/old", 4 * 60);
+        if (c.path == Path::Missing) fs::remove(Helper());
+
+        int asked = 0;
+        TEdgeAbortPredicate aborted = [&] {
+            ++asked;
+            if (c.path == Path::Thrown) throw std::runtime_error("asked");
+            return c.path == Path::Abort;
+        };
+        TRecheck r;
+        if (c.path == Path::Thrown)
+            EXPECT_THROW(Run(c.url, aborted, 5), std::runtime_error);
+        else
+            r = Run(c.url, aborted, c.path == Path::Result ? 5 : 1);
+
+        EXPECT_TRUE(JobFilesLeft().empty());
+        EXPECT_FALSE(fs::exists(Engine().EdgeDataDir + "/old"));
+        if (c.path == Path::Result) {
+            EXPECT_EQ(r.status, fake_edge::kStatus);
+            // The helper made its cache folder; it is young and stays.
+            EXPECT_EQ(NamesIn(Engine().EdgeDataDir).size(), 1u);
+        } else if (c.path != Path::Thrown) {
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.page, "");
+        }
+        if (c.path == Path::Abort || c.path == Path::Thrown) {
+            // Given up after the first wait, although the helper had been started.
+            EXPECT_EQ(asked, 1);
+            EXPECT_TRUE(Eventually([] { return !NamesIn(Engine().TempDir, ".started").empty(); }));
+        }
+        if (c.path == Path::Missing)
+            EXPECT_EQ(boxes, std::vector<std::string>{"File not found:\r\n" + Helper()});
+        else
+            EXPECT_TRUE(boxes.empty());
+    }
+}
+
+TEST_F(RecheckRunnerTest, TheCheckAbortFlagStopsOnlyCallersThatWatchIt) {
+    SetCheckAbort(true);
+    const TRecheck unwatched = Run("fake:page", {}, 5);
+    EXPECT_EQ(unwatched.status, fake_edge::kStatus);
+    EXPECT_EQ(unwatched.page, std::string(fake_edge::kPage) + "|fake:page");
+
+    const TRecheck watched = Run("fake:page", IsCheckAborted, 5);
+    EXPECT_EQ(watched.status, 0);
+    EXPECT_EQ(watched.page, "");
+}
+
+TEST_F(RecheckRunnerTest, MissingHelperAskedFromAWorkerWhileTheMainThreadWaits) {
+    InstallMessageBoxHook();
+    fs::remove(Helper());
+    std::mutex lock;
+    std::vector<std::string> boxes;
+    bool askedOnMainThread = false;
+    SetAnswerHook([&](const TMessageRequest& request) {
+        std::lock_guard guard(lock);
+        boxes.push_back(request.text);
+        askedOnMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        return IDOK;
+    });
+    std::atomic<bool> finished = false;
+    TRecheck r;
+    std::thread worker([&] {
+        r = Run("fake:page", {}, 1);
+        finished = true;
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!finished && std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(finished) << "the worker is still waiting";
+    worker.join();
+    EXPECT_EQ(r.status, 0);
+    std::lock_guard guard(lock);
+    EXPECT_EQ(boxes, std::vector<std::string>{"File not found:\r\n" + Helper()});
+    EXPECT_TRUE(askedOnMainThread);
+}
+
+TEST_F(RecheckRunnerTest, SixWorkersAtOnceGetTheirOwnJobsAndResults) {
+    constexpr int kWorkers = 6;
+    std::vector<TRecheck> results(kWorkers);
+    std::vector<std::thread> workers;
+    for (int i = 0; i < kWorkers; ++i)
+        workers.emplace_back([i, &results] { results[i] = Run("fake:argv#" + std::to_string(i), {}, 5); });
+    for (std::thread& worker : workers) worker.join();
+    std::set<std::string> jobs;
+    for (int i = 0; i < kWorkers; ++i) {
+        ASSERT_EQ(results[i].status, 200) << i;
+        const TArgvReport report = ParseArgvReport(results[i].page);
+        EXPECT_EQ(report.url, "fake:argv#" + std::to_string(i));
+        jobs.insert(report.cmd);
+    }
+    EXPECT_EQ(jobs.size(), static_cast<std::size_t>(kWorkers));
+    EXPECT_TRUE(JobFilesLeft().empty());
+}
+
+// A worker thread with a timer of its own: it would fire only if the wait
+// processed this thread's events.
+class TimedWorker : public QThread {
+public:
+    int fired = 0;
+    TRecheck result;
+
+protected:
+    void run() override {
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++fired; });
+        timer.start(50);
+        result = RunRecheck("fake:silent", {}, Deadline(1));
+    }
+};
+
+TEST_F(RecheckRunnerTest, OnlyTheMainThreadProcessesEventsWhileItWaits) {
+    int fired = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
+    timer.start(50);
+    Run("fake:silent", {}, 1);
+    timer.stop();
+    EXPECT_GE(fired, 2);
+
+    TimedWorker worker;
+    worker.start();
+    ASSERT_TRUE(worker.wait(5000));
+    EXPECT_EQ(worker.result.status, 0);
+    EXPECT_EQ(worker.fired, 0);
+}
+
+TEST_F(RecheckRunnerTest, StaleHelpersOfThisProgramFolderEndAndOthersRun) {
+    // None running: nothing to end, nothing shown.
+    KillStaleHelpers();
+
+    const std::string elsewhere = env.Dir().File("elsewhere");
+    fs::create_directories(elsewhere);
+    fs::copy_file(BV_FAKE_EDGE_HELPER, elsewhere + "/bvedge");
+    TChildProcess ours;
+    TChildProcess theirs;
+    ASSERT_TRUE(ours.Start({Helper(), "--sleep", env.ProgramFolder()}));
+    ASSERT_TRUE(theirs.Start({elsewhere + "/bvedge", "--sleep", elsewhere}));
+    // Both run their program, not the one that started them.
+    ASSERT_TRUE(Eventually([&] { return ProgramPathOf(ours.Pid()) == Helper(); }));
+    ASSERT_TRUE(Eventually([&] { return ProgramPathOf(theirs.Pid()) == elsewhere + "/bvedge"; }));
+
+    KillStaleHelpers();
+    EXPECT_TRUE(Eventually([&] { return ours.HasEnded(); }));
+    EXPECT_FALSE(theirs.HasEnded());
+    theirs.Kill();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
