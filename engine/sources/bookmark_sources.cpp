@@ -6,6 +6,7 @@
 #include "engine/sources/bookmark_list.h"
 #include "engine/sources/chromium_reader.h"
 #include "engine/sources/file_readers.h"
+#include "engine/sources/firefox_reader.h"
 #include "engine/sources/source_names.h"
 #include "engine/sources/website_source.h"
 
@@ -43,6 +44,7 @@ void ReadSource(std::string_view source) {
     if (source == kSourceCsvFile) return ReadCsvBookmarks();
     if (source == kSourceTabFile) return ReadTabBookmarks();
     if (source == kSourceTextFile) return ReadTextBookmarks();
+    if (source == kSourceFirefox) return ReadFirefoxBookmarks();
     if (StandInReader()) StandInReader()(source);
 }
 

@@ -42,6 +42,7 @@ void AppendDecoded(std::string& out, char32_t c) {
 void TCheckFile::Clear() {
     FileName.clear();
     Text.clear();
+    Database = std::make_unique<TSQLiteDatabase>();
 }
 
 bool TCheckFile::LoadFromFile(std::string_view sourceName) {
