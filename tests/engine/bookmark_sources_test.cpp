@@ -10,6 +10,7 @@
 #include "engine/sources/bookmark_rows.h"
 #include "engine/sources/source_names.h"
 #include "engine_test_env.h"
+#include "places_fixture.h"
 #include "support/main_window_grid.h"
 
 namespace {
@@ -61,12 +62,18 @@ TEST_F(BookmarkSources, ColumnsFollowTheSource) {
         EXPECT_EQ(grid_.IsColumnVisible(c.colLinkFoundIn), k.linkedFrom) << k.source;
         EXPECT_TRUE(grid_.IsColumnVisible(c.colUrl)) << k.source;
     }
-    // Every known source has its own reader now but Firefox; none for an empty
-    // or unknown source.
+    // Every known source has its own reader now; none for an empty or
+    // unknown source.
     EXPECT_TRUE(read_.empty());
 }
 
 TEST_F(BookmarkSources, LoadingEmptiesTheListExceptForTheWebsite) {
+    bvtest::TempDir dir;
+    Engine().TempDir = dir.File("temp");
+    Engine().BookmarkFirefox3 = dir.File("places.sqlite");
+    ASSERT_EQ(bvtest::CreatePlacesDb(Engine().BookmarkFirefox3,
+                                     bvtest::PlacesRows().Roots().Bookmark(10, "3", 1, "https://a.test/", "a").Sql()),
+              "");
     Engine().CurrentSource = std::string(kSourceFirefox);
     LoadBookmarks();
     LoadBookmarks();

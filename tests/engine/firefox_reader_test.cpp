@@ -284,6 +284,26 @@ TEST_F(FirefoxReader, TheDialogIsAskedWhenNoDatabaseIsKnown) {
     EXPECT_EQ(Urls(), std::vector<std::string>{"https://c.test/"});
 }
 
+TEST_F(FirefoxReader, TheProfileIsSearchedForAndKept) {
+    // A profiles folder without a database: the dialog opens there.
+    QDir().mkpath(QString::fromStdString(env_.Home() + "/.mozilla/firefox"));
+    ReadFirefoxBookmarks();
+    EXPECT_EQ(dialogs_,
+              std::vector<std::string>{env_.Home() + "/.mozilla/firefox|Bookmarks (places.sqlite)|places.sqlite"});
+    EXPECT_EQ(messages_, std::vector<std::string>{"Error open file"});
+
+    // A setting that names no file any more gives way to the search.
+    const std::string places = MakeProfile("home/.mozilla/firefox/abc.default-release",
+                                           PlacesRows().Roots().Bookmark(100, "3", 1000, "https://p.test/", "p"));
+    Engine().BookmarkFirefox3 = env_.Dir().File("moved/places.sqlite");
+    messages_.clear();
+    ReadFirefoxBookmarks();
+    EXPECT_EQ(Engine().BookmarkFirefox3, places);
+    EXPECT_EQ(Urls(), std::vector<std::string>{"https://p.test/"});
+    EXPECT_EQ(dialogs_.size(), 1u);
+    EXPECT_EQ(messages_, std::vector<std::string>{});
+}
+
 TEST_F(FirefoxReader, AFileInPlaceOfTheTempFolderCannotTakeTheCopy) {
     Engine().BookmarkFirefox3 = MakeProfile("p", PlacesRows().Roots());
     QDir().mkpath(QString::fromStdString(env_.Dir().File("data")));
