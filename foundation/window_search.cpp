@@ -1,5 +1,7 @@
 #include "foundation/window_search.h"
 
+#include <algorithm>
+
 #include "foundation/processes.h"
 #include "foundation/string_case.h"
 #include "foundation/string_routines.h"
@@ -43,4 +45,32 @@ std::string GetWindowTextUtf8(HWND window) {
 std::string GetWindowProcessPath(HWND window) {
     TX11Connection x;
     return ProcessPathOf(x, window);
+}
+
+HWND FindWindowByTitleAndClass(const std::string& titlePart, const std::vector<std::string>& classNames) {
+    if (TrimView(titlePart).empty()) return 0;
+    TX11Connection x;
+    if (!x.IsOpen()) return 0;
+    const std::string title = LowerCaseUtf8(titlePart);
+    for (const HWND window : x.TopLevelWindows()) {
+        if (LowerCaseUtf8(x.WindowTitle(window)).find(title) == std::string::npos) continue;
+        for (const std::string& name : x.WindowClassNames(window))
+            if (std::find(classNames.begin(), classNames.end(), LowerCaseUtf8(name)) != classNames.end()) return window;
+    }
+    return 0;
+}
+
+bool IsIconic(HWND window) {
+    TX11Connection x;
+    return x.IsIconic(window);
+}
+
+bool SetForegroundWindow(HWND window) {
+    TX11Connection x;
+    return x.Activate(window);
+}
+
+HWND GetForegroundWindow() {
+    TX11Connection x;
+    return x.ActiveWindow();
 }

@@ -3,6 +3,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <memory>
@@ -125,4 +127,156 @@ pid_t TX11Connection::WindowProcessId(HWND window) {
         pid.items < 1)
         return 0;
     return static_cast<pid_t>(*reinterpret_cast<const unsigned long*>(pid.data.get()));
+}
+
+std::vector<std::string> TX11Connection::WindowClassNames(HWND window) {
+    std::vector<std::string> names;
+    if (!display_ || window == 0) return names;
+    const TErrorScope scope(display_);
+    XClassHint hint{};
+    if (XGetClassHint(display_, window, &hint) == 0) return names;
+    const std::unique_ptr<char, TXFree> instance(hint.res_name);
+    const std::unique_ptr<char, TXFree> cls(hint.res_class);
+    if (instance) names.emplace_back(instance.get());
+    if (cls) names.emplace_back(cls.get());
+    return names;
+}
+
+bool TX11Connection::IsIconic(HWND window) {
+    if (!display_ || window == 0) return false;
+    const TErrorScope scope(display_);
+    const Atom wmState = ExistingAtom(display_, "WM_STATE");
+    TProperty state;
+    if (ReadProperty(display_, window, wmState, wmState, state) && state.format == 32 && state.items >= 1 &&
+        *reinterpret_cast<const unsigned long*>(state.data.get()) == IconicState)
+        return true;
+    const Atom hidden = ExistingAtom(display_, "_NET_WM_STATE_HIDDEN");
+    TProperty netState;
+    if (hidden == None || !ReadProperty(display_, window, ExistingAtom(display_, "_NET_WM_STATE"), XA_ATOM, netState) ||
+        netState.format != 32)
+        return false;
+    const auto* atoms = reinterpret_cast<const unsigned long*>(netState.data.get());
+    return std::find(atoms, atoms + netState.items, hidden) != atoms + netState.items;
+}
+
+namespace {
+
+// Whether the window manager lists the atom among the hints it supports.
+bool ManagerSupports(Display* display, Atom hint) {
+    TProperty supported;
+    if (hint == None ||
+        !ReadProperty(display, DefaultRootWindow(display), ExistingAtom(display, "_NET_SUPPORTED"), XA_ATOM,
+                      supported) ||
+        supported.format != 32)
+        return false;
+    const auto* atoms = reinterpret_cast<const unsigned long*>(supported.data.get());
+    return std::find(atoms, atoms + supported.items, hint) != atoms + supported.items;
+}
+
+}  // namespace
+
+bool TX11Connection::Activate(HWND window) {
+    if (!display_ || window == 0) return false;
+    const TErrorScope scope(display_);
+    const Window root = DefaultRootWindow(display_);
+    const Atom active = ExistingAtom(display_, "_NET_ACTIVE_WINDOW");
+    XRaiseWindow(display_, window);
+    if (ManagerSupports(display_, active)) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = active;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;  // from a pager-like tool: honoured at once
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    } else {
+        XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    }
+    XFlush(display_);
+    return true;
+}
+
+HWND TX11Connection::ActiveWindow() {
+    if (!display_) return 0;
+    const TErrorScope scope(display_);
+    const Window root = DefaultRootWindow(display_);
+    TProperty active;
+    if (ReadProperty(display_, root, ExistingAtom(display_, "_NET_ACTIVE_WINDOW"), XA_WINDOW, active) &&
+        active.format == 32 && active.items >= 1) {
+        const unsigned long id = *reinterpret_cast<const unsigned long*>(active.data.get());
+        if (id != 0) return id;
+    }
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    if (focus == None || focus == PointerRoot) return 0;
+    // Up to the child of the root: the top-level window (or the frame a
+    // window manager put around it).
+    for (Window current = focus;;) {
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display_, current, &rootReturn, &parent, &children, &count) == 0) return 0;
+        const std::unique_ptr<Window, TXFree> owned(children);
+        if (current == root) return 0;
+        if (parent == root || parent == 0) return current;
+        current = parent;
+    }
+}
+
+unsigned long TX11Connection::InternAtom(const char* name) { return display_ ? XInternAtom(display_, name, False) : 0; }
+
+namespace {
+
+KeySym VirtualKeySym(int virtualKey) {
+    if (virtualKey >= 'A' && virtualKey <= 'Z') return XK_a + (virtualKey - 'A');
+    if (virtualKey >= '0' && virtualKey <= '9') return XK_0 + (virtualKey - '0');
+    switch (virtualKey) {
+        case 13:
+            return XK_Return;
+        case 16:
+            return XK_Shift_L;
+        case 17:
+            return XK_Control_L;
+        case 18:
+            return XK_Alt_L;
+        case 33:
+            return XK_Prior;
+        case 34:
+            return XK_Next;
+        case 35:
+            return XK_End;
+        case 36:
+            return XK_Home;
+        case 37:
+            return XK_Left;
+        case 38:
+            return XK_Up;
+        case 39:
+            return XK_Right;
+        case 40:
+            return XK_Down;
+        case 45:
+            return XK_Insert;
+        case 46:
+            return XK_Delete;
+        default:
+            return NoSymbol;
+    }
+}
+
+}  // namespace
+
+bool TX11Connection::FakeVirtualKey(int virtualKey, bool down) {
+    if (!display_) return false;
+    const KeySym sym = VirtualKeySym(virtualKey);
+    if (sym == NoSymbol) return false;
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) return false;
+    const KeyCode code = XKeysymToKeycode(display_, sym);
+    if (code == 0) return false;
+    XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
+    XFlush(display_);
+    return true;
 }
