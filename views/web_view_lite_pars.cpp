@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::size_t kMaxStackEntries = 100;
 constexpr int kMaxBoxIndent = 20;
+constexpr std::size_t kMaxCachedWidths = 100000;
 
 bool IsWordEndBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
@@ -185,7 +186,7 @@ bool TWVPars::HasColumnBoxes() const { return parser_.HasTables() && maxBoxLevel
 
 // ---- measuring ----
 
-const QFontMetrics& TWVPars::MetricsFor(bool bold) {
+TWVPars::TMetricsCache& TWVPars::MetricsFor(bool bold) {
     TMetricsCache& cache = bold ? boldMetrics_ : plainMetrics_;
     TFont wanted = canvas_->Font;
     wanted.Style = bold ? fsBold : 0;
@@ -194,16 +195,24 @@ const QFontMetrics& TWVPars::MetricsFor(bool bold) {
         TStyleRestore restore(canvas_);
         canvas_->Font.Style = wanted.Style;
         cache.Valid = false;
+        cache.Widths.clear();
         cache.Metrics.emplace(canvas_->Metrics());
         cache.Font = wanted;
         cache.Valid = true;
     }
-    return *cache.Metrics;
+    return cache;
 }
 
 std::int32_t TWVPars::TextWidth(std::string_view text, bool bold) {
     if (text.empty()) return 0;
-    return MetricsFor(bold).horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    TMetricsCache& cache = MetricsFor(bold);
+    if (const auto it = cache.Widths.find(text); it != cache.Widths.end()) return it->second;
+    const std::int32_t width =
+        cache.Metrics->horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    // Bounded: a page of ever new words does not grow the cache without end.
+    if (cache.Widths.size() >= kMaxCachedWidths) cache.Widths.clear();
+    cache.Widths.emplace(text, width);
+    return width;
 }
 
 std::int32_t TWVPars::CharWidth(std::string_view text, bool bold) {
@@ -224,7 +233,7 @@ void TWVPars::InitCharWidths() {
         const QFontMetrics current = canvas_->Metrics();
         fill(current, plainWidths_);
     }
-    fill(MetricsFor(true), boldWidths_);
+    fill(*MetricsFor(true).Metrics, boldWidths_);
     canvas_->Font.Style = 0;
     unwrappedLimit_ = ScaleForDpi(2048);
 }

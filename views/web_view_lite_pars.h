@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/canvas.h"
@@ -246,15 +247,22 @@ private:
         bool HasRemovalPair = false;
         TColorPair RemovalPair;
     };
-    // The plain and bold metrics of the canvas font, rebuilt when it changes.
+    struct TTextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // The plain and bold metrics of the canvas font, rebuilt when it changes,
+    // with the widths measured so far: a page repeats its words, and shaping
+    // a word costs far more than looking it up.
     struct TMetricsCache {
         bool Valid = false;
         TFont Font;
         std::optional<QFontMetrics> Metrics;
+        std::unordered_map<std::string, std::int32_t, TTextHash, std::equal_to<>> Widths;
     };
 
     void FreeLines();
-    const QFontMetrics& MetricsFor(bool bold);
+    TMetricsCache& MetricsFor(bool bold);
     void AddGeneratedBlock(std::string_view text, std::int32_t width, bool bold, TColor fontColor);
 
     // The HTML walk.
