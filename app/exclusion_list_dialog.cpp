@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include <string>
@@ -17,6 +16,7 @@
 #include "foundation/dpi_scaling.h"
 #include "foundation/string_case.h"
 #include "foundation/string_routines.h"
+#include "views/plus_memo.h"
 
 namespace {
 
@@ -33,9 +33,9 @@ TdlgExclusionList::TdlgExclusionList(QWidget* owner) : TModalDialog(owner) {
         QStringLiteral("The following URLs will never be checked during a check run.\nEnter one URL per line."), this);
     QVLabel1->setObjectName(QStringLiteral("QVLabel1"));
 
-    PlusMemo1 = new QPlainTextEdit(this);
+    PlusMemo1 = new TPlusMemo(this);
     PlusMemo1->setObjectName(QStringLiteral("PlusMemo1"));
-    PlusMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    PlusMemo1->Loaded();
     PlusMemo1->setMinimumSize(S(300), S(150));
 
     pbOK = new TQVButton(QStringLiteral("OK"), this);
@@ -75,9 +75,9 @@ void TdlgExclusionList::FormCreate() { PrepareFormOnCreate(this); }
 
 void TdlgExclusionList::FormShow() {
     PrepareFormOnShow(this);
-    QString text;
-    for (const std::string& line : Engine().ExclusionList.Lines()) text += QString::fromStdString(line) + '\n';
-    PlusMemo1->setPlainText(text);
+    std::string text;
+    for (const std::string& line : Engine().ExclusionList.Lines()) text += line + '\n';
+    PlusMemo1->SetText(text);
     PlusMemo1->setFocus();
 }
 
@@ -85,8 +85,7 @@ void TdlgExclusionList::pbOKClick() {
     // Each line on its own: the list is compared line by line, so blanks
     // around an inner line would keep that URL from ever matching.
     std::vector<std::string> lines;
-    for (const std::string& line : SplitTextLines(PlusMemo1->toPlainText().toStdString()))
-        lines.push_back(LowerCaseUtf8(TrimText(line)));
+    for (const std::string& line : SplitTextLines(PlusMemo1->GetText())) lines.push_back(LowerCaseUtf8(TrimText(line)));
     Engine().ExclusionList.SetLines(std::move(lines));
     SaveExclusionList();
     accept();

@@ -6,8 +6,8 @@
 #include "app/modal_dialog.h"
 
 class QAction;
-class QPlainTextEdit;
 class TActionList;
+class TPlusMemo;
 class TQVButton;
 class TQVLabel;
 
@@ -17,7 +17,7 @@ public:
     explicit TdlgExclusionList(QWidget* owner);
 
     TQVLabel* QVLabel1;
-    QPlainTextEdit* PlusMemo1;
+    TPlusMemo* PlusMemo1;
     TQVButton* pbOK;
     TQVButton* pbCancel;
     TActionList* ActionList1;

@@ -31,6 +31,7 @@
 #include "foundation/shell_open.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
+#include "views/plus_memo.h"
 
 namespace {
 
@@ -226,9 +227,9 @@ protected:
 TEST_F(ExclusionEditor, OkSavesEveryLineTrimmedInLowerCase) {
     TdlgExclusionList dialog(&owner_);
     ShowActive(dialog);
-    EXPECT_EQ(dialog.PlusMemo1->toPlainText(), "http://Old.example/\nhttp://two.example/\n");
+    EXPECT_EQ(dialog.PlusMemo1->GetText(), "http://Old.example/\nhttp://two.example/\n");
 
-    dialog.PlusMemo1->setPlainText("  HTTP://A.example/X  \r\n\r\nhttp://b.example/Y  ");
+    dialog.PlusMemo1->SetText("  HTTP://A.example/X  \r\n\r\nhttp://b.example/Y  ");
     bvtest::SaveScreenshot(&dialog, "exclusion_list");
     QTest::mouseClick(dialog.pbOK, Qt::LeftButton);
 
@@ -247,13 +248,13 @@ TEST_F(ExclusionEditor, CancelEscAndCloseDiscardTheEdits) {
     const std::vector<Case> cases = {
         {"Cancel", [](TdlgExclusionList& d) { QTest::mouseClick(d.pbCancel, Qt::LeftButton); }},
         // Esc with the focus in the memo.
-        {"Esc", [](TdlgExclusionList& d) { QTest::keyClick(d.PlusMemo1, Qt::Key_Escape); }},
+        {"Esc", [](TdlgExclusionList& d) { QTest::keyClick(d.PlusMemo1->GetEditor(), Qt::Key_Escape); }},
         {"close button", [](TdlgExclusionList& d) { d.close(); }},
     };
     for (const Case& c : cases) {
         TdlgExclusionList dialog(&owner_);
         ShowActive(dialog);
-        dialog.PlusMemo1->setPlainText("http://new.example/");
+        dialog.PlusMemo1->SetText("http://new.example/");
         c.close(dialog);
         EXPECT_FALSE(dialog.isVisible()) << c.name;
         EXPECT_EQ(dialog.result(), QDialog::Rejected) << c.name;
