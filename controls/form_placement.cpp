@@ -18,11 +18,10 @@ QScreen* ScreenOfForm(const QWidget* form) {
     return form->screen();
 }
 
-// The area that windows may cover: of the form's monitor with several
-// monitors, else of the primary screen; empty without a screen.
-QRect WorkArea(const QWidget* form) {
-    const QScreen* screen = IsMultiMonitor() ? ScreenOfForm(form) : QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->availableGeometry() : QRect();
+// GUI thread only.
+QRect& WorkAreaOverride() {
+    static QRect area;
+    return area;
 }
 
 // The frame's size becomes width × height; the client area keeps the frame's
@@ -34,9 +33,17 @@ void SetFrameSize(QWidget* form, int width, int height) {
 
 }  // namespace
 
+QRect FormWorkArea(const QWidget* form) {
+    if (!WorkAreaOverride().isEmpty()) return WorkAreaOverride();
+    const QScreen* screen = IsMultiMonitor() && form != nullptr ? ScreenOfForm(form) : QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+void SetWorkAreaOverride(const QRect& area) { WorkAreaOverride() = area; }
+
 void CenterFormOnScreen(QWidget* form) {
     if (form == nullptr) return;
-    const QRect area = WorkArea(form);
+    const QRect area = FormWorkArea(form);
     if (area.isEmpty()) return;
     // Before the window system has given the form its frame, the caption is
     // not part of its height yet: leave room for it.

@@ -3,7 +3,15 @@
 // need. A form is a top-level widget; its left, top, width and height are
 // those of its frame. Main thread only.
 
+class QRect;
 class QWidget;
+
+// The area that windows may cover: of the form's monitor with several
+// monitors, else of the primary screen; empty without a screen.
+QRect FormWorkArea(const QWidget* form);
+// Replaces the work area for tests (a task bar at any edge); an empty
+// rectangle goes back to the screens'.
+void SetWorkAreaOverride(const QRect& area);
 
 // Shrinks the form into the work area of its monitor (several monitors) or
 // of the primary screen, S(80) smaller than the area where it does not fit

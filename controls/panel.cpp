@@ -55,6 +55,13 @@ void TPanel::SetBorderWidth(int borderWidth) {
     update();
 }
 
+void TPanel::SetBorderStyle(TBorderStyle style) {
+    if (borderStyle_ == style) return;
+    borderStyle_ = style;
+    UpdateMargins();
+    update();
+}
+
 void TPanel::SetBevelOuter(TBevelCut bevel) {
     if (bevelOuter_ == bevel) return;
     bevelOuter_ = bevel;
@@ -98,6 +105,7 @@ void TPanel::SetFontColor(TColor color) {
 void TPanel::UpdateMargins() {
     // The aligned children share what the border and the bevels leave.
     int m = borderWidth_;
+    if (borderStyle_ == TBorderStyle::bsSingle) m += 1;
     if (bevelOuter_ != TBevelCut::bvNone) m += bevelWidth_;
     if (bevelInner_ != TBevelCut::bvNone) m += bevelWidth_;
     if (contentsMargins() != QMargins(m, m, m, m)) setContentsMargins(m, m, m, m);
@@ -113,6 +121,10 @@ void TPanel::paintEvent(QPaintEvent* /*event*/) {
 
 void TPanel::Paint(TCanvas& canvas) {
     TRect r = Rect(0, 0, width(), height());
+    if (borderStyle_ == TBorderStyle::bsSingle) {
+        DrawRectOutline(canvas, Rect(0, 0, width() - 1, height() - 1), clWindowFrame);
+        r = Rect(1, 1, width() - 1, height() - 1);
+    }
     r = DrawBevel(canvas, r, bevelOuter_, bevelWidth_);
     r = Rect(r.Left + borderWidth_, r.Top + borderWidth_, r.Right - borderWidth_, r.Bottom - borderWidth_);
     r = DrawBevel(canvas, r, bevelInner_, bevelWidth_);

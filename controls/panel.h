@@ -14,6 +14,7 @@ struct TRect;
 class TCanvas;
 
 enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+enum class TBorderStyle { bsNone, bsSingle };
 
 class TPanel : public QWidget {
     Q_OBJECT
@@ -30,6 +31,10 @@ public:
     // caption and the aligned children.
     int BorderWidth() const { return borderWidth_; }
     void SetBorderWidth(int borderWidth);
+    // bsSingle: a one-pixel clWindowFrame line along the edge, outside the
+    // bevels and the border width. bsNone by default.
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TBorderStyle style);
     // bvRaised outside and bvNone inside by default, each BevelWidth (1)
     // pixels wide.
     TBevelCut BevelOuter() const { return bevelOuter_; }
@@ -67,6 +72,7 @@ private:
     TColor color_ = clDefault;
     bool parentBackground_ = false;
     int borderWidth_ = 0;
+    TBorderStyle borderStyle_ = TBorderStyle::bsNone;
     TBevelCut bevelOuter_ = TBevelCut::bvRaised;
     TBevelCut bevelInner_ = TBevelCut::bvNone;
     int bevelWidth_ = 1;

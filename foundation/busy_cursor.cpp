@@ -1,19 +1,12 @@
 #include "foundation/busy_cursor.h"
 
-#include <QCursor>
-#include <QGuiApplication>
-
-#include "foundation/gui_thread.h"
+#include "foundation/screen_cursor.h"
 
 void SetBusyCursor(int kind) {
-    if (!OnGuiThread()) return;
-    if (kind == kCursorHourglass || kind == kCursorAppStart) {
-        const QCursor cursor(kind == kCursorHourglass ? Qt::WaitCursor : Qt::BusyCursor);
-        if (QGuiApplication::overrideCursor() != nullptr)
-            QGuiApplication::changeOverrideCursor(cursor);
-        else
-            QGuiApplication::setOverrideCursor(cursor);
-        return;
-    }
-    while (QGuiApplication::overrideCursor() != nullptr) QGuiApplication::restoreOverrideCursor();
+    if (kind == kCursorHourglass)
+        SetScreenCursor(Qt::WaitCursor);
+    else if (kind == kCursorAppStart)
+        SetScreenCursor(Qt::BusyCursor);
+    else
+        SetScreenCursor(Qt::ArrowCursor);
 }
