@@ -199,7 +199,7 @@ void TQVFormOuterPanel::FollowHover(const QPoint& pos) {
 }
 
 void TQVFormOuterPanel::mousePressEvent(QMouseEvent* event) {
-    if (resizing_ || !styler_->opt_Resizable()) return;
+    if (resizing_ || styler_ == nullptr || !styler_->opt_Resizable()) return;
     // A press can come without a move to the same place before it.
     FollowHover(event->position().toPoint());
     resizing_ = edgeLeft_ || edgeTop_ || edgeRight_ || edgeBottom_;
@@ -231,7 +231,7 @@ void TQVFormOuterPanel::mouseMoveEvent(QMouseEvent* event) {
         ResizeTo(event->globalPosition().toPoint());
         return;
     }
-    if (styler_->opt_Resizable()) FollowHover(event->position().toPoint());
+    if (styler_ != nullptr && styler_->opt_Resizable()) FollowHover(event->position().toPoint());
 }
 
 void TQVFormOuterPanel::ResizeTo(const QPoint& globalPos) {
@@ -264,7 +264,7 @@ void TQVFormOuterPanel::ResizeTo(const QPoint& globalPos) {
 
 void TQVFormOuterPanel::mouseReleaseEvent(QMouseEvent* /*event*/) {
     if (!resizing_) return;
-    if (!styler_->opt_ResizeRepaint()) {
+    if (styler_ != nullptr && !styler_->opt_ResizeRepaint()) {
         TQVFormInnerPanel* inner = styler_->InnerPanel();
         inner->update();
         TQVFormCaption* caption = styler_->CaptionBar();
@@ -298,7 +298,10 @@ TQVFormStyler::TQVFormStyler(QWidget* form) : QObject(form), form_(form) {
     if (form_ != nullptr) form_->setWindowFlag(Qt::FramelessWindowHint, true);
 }
 
-TQVFormStyler::~TQVFormStyler() = default;
+TQVFormStyler::~TQVFormStyler() {
+    // The frame outlives a styler that is freed before its form.
+    if (captionBar_ != nullptr) captionBar_->m_QVFormStyler = nullptr;
+}
 
 void TQVFormStyler::Loaded() {
     if (frameBuilt_ || form_ == nullptr) return;

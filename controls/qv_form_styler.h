@@ -104,7 +104,7 @@ private:
     void MouseLeft();
 
     QWidget* form_;
-    TQVFormStyler* styler_;
+    QPointer<TQVFormStyler> styler_;
     TPanel* placeholder_ = nullptr;
     bool edgeLeft_ = false;
     bool edgeTop_ = false;
