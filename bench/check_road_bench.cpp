@@ -41,6 +41,7 @@
 #include "engine/sources/bookmark_list.h"
 #include "engine/sources/bookmark_rows.h"
 #include "foundation/string_case.h"
+#include "server_process.h"
 #include "support/http_test_server.h"
 #include "support/main_window_grid.h"
 #include "support/main_window_recorder.h"
@@ -442,10 +443,13 @@ BENCHMARK(BM_AbortFlagAloneSixStalled)->UseManualTime()->Unit(benchmark::kMillis
 void BM_CheckAbortSixStalled(benchmark::State& state) { RunAbort(state, true); }
 BENCHMARK(BM_CheckAbortSixStalled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The child: serves the road's files and stalls until the parent goes away.
-[[noreturn]] void ServeUntilParentEnds(int portPipe, int lifePipe) {
-    {
-        bvtest::THttpTestServer server;
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The files are read before the fork, so both processes have them.
+    RoadFiles();
+    // The server process serves the road's files, and stalls where asked.
+    return RunBenchmarksWithServerProcess(argc, argv, &g_serverPort, [](bvtest::THttpTestServer& server) {
         for (const TRoadFile& f : RoadFiles())
             server.Answer(f.Target, bvtest::THttpScript::Response(200, {"Content-Type: " + f.ContentType}, f.Body));
         server.AnswerOthersWith([](const bvtest::THttpRequestRecord& request) {
@@ -455,48 +459,5 @@ BENCHMARK(BM_CheckAbortSixStalled)->UseManualTime()->Unit(benchmark::kMillisecon
                 "<html><head><title>A page</title></head><body><p>Some ordinary text of a page, "
                 "long enough to be read as one.</p></body></html>");
         });
-        const int port = server.Port();
-        if (::write(portPipe, &port, sizeof port) != static_cast<ssize_t>(sizeof port)) ::_exit(1);
-        ::close(portPipe);
-        char c = 0;
-        while (::read(lifePipe, &c, 1) > 0) {}
-        server.Stop();
-    }
-    ::_exit(0);
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    // The files are read before the fork, so both processes have them.
-    RoadFiles();
-    // The server process first, before this process starts any thread.
-    int portPipe[2];
-    int lifePipe[2];
-    if (::pipe(portPipe) != 0 || ::pipe(lifePipe) != 0) return 1;
-    const pid_t child = ::fork();
-    if (child < 0) return 1;
-    if (child == 0) {
-        ::close(portPipe[0]);
-        ::close(lifePipe[1]);
-        ServeUntilParentEnds(portPipe[1], lifePipe[0]);
-    }
-    ::close(portPipe[1]);
-    ::close(lifePipe[0]);
-    if (::read(portPipe[0], &g_serverPort, sizeof g_serverPort) != static_cast<ssize_t>(sizeof g_serverPort)) return 1;
-    ::close(portPipe[0]);
-
-    {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication app(argc, argv);
-        bvtest::InitHttpTestProcess();
-        BuildLowerCaseTable();
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    ::close(lifePipe[1]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return 0;
+    });
 }

@@ -33,6 +33,7 @@
 #include "engine/sources/bookmark_rows.h"
 #include "engine/sources/source_names.h"
 #include "foundation/string_case.h"
+#include "server_process.h"
 #include "support/http_test_server.h"
 #include "support/main_window_grid.h"
 #include "support/main_window_recorder.h"
@@ -150,10 +151,11 @@ void BM_CrawlToRowLimit(benchmark::State& state) {
 }
 BENCHMARK(BM_CrawlToRowLimit)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
-// The child: serves the site and stalls until the parent goes away.
-[[noreturn]] void ServeUntilParentEnds(int portPipe, int lifePipe) {
-    {
-        bvtest::THttpTestServer server;
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The server process serves the site.
+    return RunBenchmarksWithServerProcess(argc, argv, &g_serverPort, [](bvtest::THttpTestServer& server) {
         server.Answer("/site.css", bvtest::THttpScript::Response(200, {"Content-Type: text/css"},
                                                                  "body { margin: 0; color: #333; }\n"));
         server.AnswerOthersWith([](const bvtest::THttpRequestRecord& request) {
@@ -161,45 +163,5 @@ BENCHMARK(BM_CrawlToRowLimit)->UseManualTime()->Unit(benchmark::kSecond)->Iterat
             if (request.target.rfind("/p/", 0) == 0) n = std::atol(request.target.c_str() + 3);
             return bvtest::THttpScript::Response(200, {"Content-Type: text/html; charset=utf-8"}, SitePage(n));
         });
-        const int port = server.Port();
-        if (::write(portPipe, &port, sizeof port) != static_cast<ssize_t>(sizeof port)) ::_exit(1);
-        ::close(portPipe);
-        char c = 0;
-        while (::read(lifePipe, &c, 1) > 0) {}
-        server.Stop();
-    }
-    ::_exit(0);
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    int portPipe[2];
-    int lifePipe[2];
-    if (::pipe(portPipe) != 0 || ::pipe(lifePipe) != 0) return 1;
-    const pid_t child = ::fork();
-    if (child < 0) return 1;
-    if (child == 0) {
-        ::close(portPipe[0]);
-        ::close(lifePipe[1]);
-        ServeUntilParentEnds(portPipe[1], lifePipe[0]);
-    }
-    ::close(portPipe[1]);
-    ::close(lifePipe[0]);
-    if (::read(portPipe[0], &g_serverPort, sizeof g_serverPort) != static_cast<ssize_t>(sizeof g_serverPort)) return 1;
-    ::close(portPipe[0]);
-
-    {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication app(argc, argv);
-        bvtest::InitHttpTestProcess();
-        BuildLowerCaseTable();
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    ::close(lifePipe[1]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return 0;
+    });
 }
