@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QString>
 
+#include "bench_support.h"
 #include "engine/engine_state.h"
 #include "engine/engine_test_env.h"
 #include "engine/sources/bookmark_list.h"
@@ -33,18 +34,6 @@
 #include "support/main_window_grid.h"
 
 namespace {
-
-// The process's peak resident set size in MB, from /proc.
-double PeakResidentMegabytes() {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (f == nullptr) return 0;
-    char line[256];
-    long kb = 0;
-    while (std::fgets(line, sizeof line, f) != nullptr)
-        if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atol(line + 6);
-    std::fclose(f);
-    return static_cast<double>(kb) / 1024.0;
-}
 
 std::string UrlOf(int i) {
     const unsigned h = static_cast<unsigned>(i) * 2654435761u;
@@ -155,7 +144,7 @@ void BM_LoadLargeProfileWithLastStatus(benchmark::State& state) {
         if (!BookmarkList()->Item(i)->StatusCode.empty()) ++withStatus;
     state.counters["rows"] = world.grid->GetCount();
     state.counters["rows_with_status"] = withStatus;
-    state.counters["peak_rss_MB"] = PeakResidentMegabytes();
+    state.counters["peak_rss_MB"] = PeakRssMegabytes();
 }
 BENCHMARK(BM_LoadLargeProfileWithLastStatus)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -181,11 +170,4 @@ BENCHMARK(BM_ParseFolders)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv); }

@@ -33,6 +33,7 @@
 #include "engine/sources/bookmark_rows.h"
 #include "engine/sources/source_names.h"
 #include "foundation/string_case.h"
+#include "bench_support.h"
 #include "server_process.h"
 #include "support/http_test_server.h"
 #include "support/main_window_grid.h"
@@ -48,15 +49,6 @@ double MainThreadCpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-// Peak resident set size of this process in MB.
-double PeakRssMb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
 }
 
 template <typename Condition>
@@ -116,7 +108,7 @@ void BM_CrawlToRowLimit(benchmark::State& state) {
             m.rows = rows;
             m.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
             m.mainCpuSeconds = MainThreadCpuSeconds() - cpuStart;
-            m.rssMb = PeakRssMb();
+            m.rssMb = PeakRssMegabytes();
         };
         grid.SetAllowSort(false);
         s.CheckTotal = MarkRowsForCheck(true);

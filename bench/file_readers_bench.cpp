@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "bench_support.h"
 #include "engine/engine_state.h"
 #include "engine/engine_test_env.h"
 #include "engine/sources/bookmark_list.h"
@@ -24,25 +25,6 @@
 #include "support/test_support.h"
 
 namespace {
-
-// The peak resident set size in MB since the last ResetPeakRss.
-double PeakRssMegabytes() {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (f == nullptr) return 0;
-    char line[256];
-    long kb = 0;
-    while (std::fgets(line, sizeof line, f) != nullptr)
-        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
-    std::fclose(f);
-    return static_cast<double>(kb) / 1024.0;
-}
-
-void ResetPeakRss() {
-    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
 
 std::string UrlOf(int i) {
     const unsigned h = static_cast<unsigned>(i) * 2654435761u;
@@ -146,11 +128,4 @@ BENCHMARK(BM_CsvFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->I
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv); }

@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "bench_support.h"
 #include "engine/engine_state.h"
 #include "engine/engine_test_env.h"
 #include "engine/places_fixture.h"
@@ -26,12 +27,6 @@ namespace {
 
 constexpr int kBookmarks = 100000;
 constexpr int kPerFolder = 50;
-
-double PeakResidentMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 // Folder trees below the menu, the toolbar and "other bookmarks": each top
 // folder has subfolders two and three levels down; bookmarks sit in the
@@ -98,7 +93,7 @@ void BM_LoadFirefoxBookmarks(benchmark::State& state) {
     }
     state.counters["rows"] = BookmarkList()->Count();
     state.counters["folders"] = folders;
-    state.counters["peak_rss_MB"] = PeakResidentMegabytes();
+    state.counters["peak_rss_MB"] = PeakRssMegabytes();
     ClearBookmarks();
     Engine().Ui = TEngineUi();
 }
@@ -108,11 +103,4 @@ BENCHMARK(BM_LoadFirefoxBookmarks)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv); }

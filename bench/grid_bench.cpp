@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QTreeView>
 
+#include "bench_support.h"
 #include "engine/engine_state.h"
 #include "engine/engine_test_env.h"
 #include "engine/sources/bookmark_list.h"
@@ -171,11 +172,4 @@ BENCHMARK(BM_WalkSelectedRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicros
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv); }
