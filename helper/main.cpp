@@ -1,13 +1,17 @@
-// bvedge: the browser helper program's start. Modules start in dependency
-// order at the top of main() and end in reverse order at normal exit.
+// bvedge: the browser helper program. Started by the main program with
+// /cmd="<job file>", it loads the job's URL in a headless browser engine and
+// writes what it saw over the job file, then the marker. Started without a
+// job it runs in developer mode on "bvedge_dev.ini" beside it. Modules start
+// in dependency order at the top of main() and end in reverse order.
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QStyleFactory>
 
 #include <curl/curl.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <memory>
 
 #include "controls/form_preparation.h"
 #include "controls/message_box_hook.h"
@@ -19,10 +23,45 @@
 #include "diagnostics/trace_developer.h"
 #include "engine/check/trace_point_stubs.h"
 #include "foundation/colors.h"
+#include "foundation/command_line_values.h"
+#include "foundation/file_paths.h"
+#include "foundation/file_queries.h"
+#include "foundation/message_boxes.h"
 #include "foundation/module_startup.h"
 #include "foundation/regex_functions.h"
 #include "foundation/string_case.h"
+#include "helper/bvedge_main_form.h"
+#include "helper/job_exchange.h"
 #include "platform/command_line.h"
+#include "platform/headless_browser.h"
+
+namespace {
+
+// The program-wide values, set once at start.
+std::string JobFileName;
+bool DevMode = false;
+std::string JobCacheDir;
+std::string JobUrl;
+
+// Takes the job from the command line, or the developer's file beside the
+// program; without either the program ends here.
+void ReadCommandFile() {
+    std::string line = ProcessCommandLine();
+    JobFileName = GetCmdLineValue(line, "cmd");
+    if (JobFileName.empty()) {
+        JobFileName = ProgramDir() + "bvedge_dev.ini";
+        DevMode = true;
+    }
+    TEdgeJob job;
+    if (!MyFileExists(JobFileName) || !ReadEdgeJob(JobFileName, job)) {
+        ShowInfoMessageSystemModal("QV-Brokvine Help Tool");
+        TerminateSelf();
+    }
+    JobCacheDir = job.cacheDir;
+    JobUrl = job.url;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     SetProcessCommandLine(argc, argv);
@@ -46,24 +85,47 @@ int main(int argc, char* argv[]) {
     SetMyToolInitHooks(ResetMinLabelHeight, {});
     MyToolInit();
 
+    ReadCommandFile();
+
+    // A job needs no screen: without one the form lives on the offscreen
+    // platform and boxes go to stderr.
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0') &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     TMyExceptApplication app(argc, argv);
     QApplication::setApplicationName("QV-Brokvine");
-    // One light look whatever the desktop's theme: the own controls draw
-    // only the light table's colours.
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     ApplyLightPalette();
-    // From here on regular-expression errors show in the own message dialog
-    // (before, they reach the answer hook).
     SetRegexErrorDisplay(&MyShowMessage);
 
-    QMainWindow window;
-    window.setWindowTitle("QV-Brokvine Help Tool");
-    window.resize(800, 600);
-    window.show();
+    // The engine starts while the form is built; the form waits for it. Its
+    // pipe is read by the application's event loop, so it comes after the
+    // application object.
+    auto loader = std::make_unique<TWVLoader>();
+    loader->UserDataFolder = JobCacheDir;
+    loader->StartWebView2();
+
+    TEdgeRun run;
+    run.jobFileName = JobFileName;
+    run.devMode = DevMode;
+    run.jobCacheDir = JobCacheDir;
+    run.jobUrl = JobUrl;
+    auto form = std::make_unique<TfrmBVEdgeMain>(run, *loader);
+    QObject::connect(form.get(), &TfrmBVEdgeMain::closed, &app, [] { QCoreApplication::quit(); });
+    if (DevMode)
+        form->show();
+    else
+        // A job's form is never shown; its timers and heartbeat still run.
+        form->FormShow();
 
     const int rc = QApplication::exec();
 
+    form.reset();
+    // The engine goes with the loader: asked to close, then reaped.
+    loader.reset();
     MyToolDone();
     MyTraceDone();
     return rc;
