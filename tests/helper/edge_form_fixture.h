@@ -88,6 +88,7 @@ protected:
         run.waits = waits;
         TWVLoader loader;
         loader.UserDataFolder = CacheDir();
+        loader.BrowserProgram = browserProgram;
         loader.StartWebView2();
         TEdgeOutcome outcome;
         {
@@ -116,6 +117,8 @@ protected:
     }
 
     TempDir dir;
+    // The engine Run starts.
+    std::string browserProgram = "chromium";
 };
 
 }  // namespace bvtest
