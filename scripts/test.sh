@@ -17,7 +17,10 @@ for kind in release asan; do
   echo "=== $kind build ==="
   bash "$here/scripts/build.sh" "$kind"
   echo "=== $kind tests ==="
-  if ! ctest --test-dir "$here/build/$kind" --output-on-failure -j "$jobs"; then
+  # Tests that wait out real deadlines run in the release build only.
+  skip=()
+  if [ "$kind" = asan ]; then skip=(-LE realtime); fi
+  if ! ctest --test-dir "$here/build/$kind" --output-on-failure -j "$jobs" "${skip[@]}"; then
     status=1
   fi
 done
