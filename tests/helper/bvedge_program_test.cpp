@@ -16,6 +16,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <thread>
@@ -75,7 +77,9 @@ int ProcessesNaming(const std::string& text) {
     int count = 0;
     for (pid_t pid : RunningProcessIds()) {
         if (pid == ::getpid()) continue;
-        std::string cmdline = ReadFileBytes("/proc/" + std::to_string(pid) + "/cmdline");
+        // Processes come and go while the list is read: a gone one reads empty.
+        std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+        const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (cmdline.find(text) != std::string::npos) ++count;
     }
     return count;

@@ -57,6 +57,9 @@ public:
         static char* argv[] = {name, nullptr};
         if (QCoreApplication::instance() == nullptr) new TMyExceptApplication(argc, argv);
         MyToolInit();
+        // The reporter's own start-up notice comes now, not inside a test
+        // that counts boxes.
+        EnsureMyExcept();
     }
 
 protected:
