@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,6 +57,8 @@ public:
         static char name[] = "edge_form_test";
         static char* argv[] = {name, nullptr};
         if (QCoreApplication::instance() == nullptr) new TMyExceptApplication(argc, argv);
+        // As in the program: a browser that has gone makes a write fail.
+        std::signal(SIGPIPE, SIG_IGN);
         MyToolInit();
         // The reporter's own start-up notice comes now, not inside a test
         // that counts boxes.

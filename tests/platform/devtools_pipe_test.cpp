@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ using bvtest::WriteFileBytes;
 
 class DevToolsPipeTest : public ::testing::Test {
 protected:
+    // As in the program: a browser that has gone makes a write fail, not
+    // end the process.
+    static void SetUpTestSuite() { std::signal(SIGPIPE, SIG_IGN); }
+
     // A stand-in browser: a shell script with this body.
     std::string Script(const std::string& name, const std::string& body) const {
         const std::string path = dir.File(name);
