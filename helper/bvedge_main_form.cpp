@@ -8,6 +8,7 @@
 #include "controls/align.h"
 #include "controls/form_preparation.h"
 #include "controls/qv_edit.h"
+#include "controls/qv_form_styler.h"
 #include "controls/qv_panel.h"
 #include "controls/qv_tool_bar.h"
 #include "diagnostics/exception_reporter.h"
@@ -73,6 +74,12 @@ TfrmBVEdgeMain::TfrmBVEdgeMain(const TEdgeRun& run, TWVLoader& loader, QWidget* 
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+    // The window's own frame: caption bar, maximise and edge resizing.
+    QVFormStyler1 = new TQVFormStyler(this);
+    QVFormStyler1->Setbtn_Maximize(true);
+    QVFormStyler1->Setopt_Resizable(true);
+    QVFormStyler1->Loaded();
 
     MyExceptHandler1 = new TMyExceptHandler(this);
     MyExceptHandler1->SetKillFrozenExeSeconds(120);

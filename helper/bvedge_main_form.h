@@ -15,6 +15,7 @@ class QEvent;
 class QTimer;
 class TMyExceptHandler;
 class TQVEdit;
+class TQVFormStyler;
 class TQVPanel;
 class TQVToolBar;
 class TToolButton;
@@ -51,6 +52,7 @@ public:
     ~TfrmBVEdgeMain() override;
 
     TQVPanel* FormPanel1 = nullptr;
+    TQVFormStyler* QVFormStyler1 = nullptr;
     TQVToolBar* QVToolBar1 = nullptr;
     TQVEdit* dfUrl = nullptr;
     TToolButton* ToolButtonSeparator1 = nullptr;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -139,6 +141,9 @@ TEST_F(EdgeFormDiagnosticsTest, DeveloperModeShowsTheResultAndWritesNothing) {
         EXPECT_FALSE(closed);
         EXPECT_EQ(form.dfUrl->text().toStdString(), url);
         bvtest::SaveScreenshot(&form, "developer_mode");
+        // The window draws its own frame: borderless, the blue-grey edge.
+        EXPECT_TRUE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_EQ(QColor(form.grab().toImage().pixel(1, 1)), QColor(194, 208, 222));
         form.close();
         EXPECT_TRUE(closed);
     }
