@@ -147,9 +147,12 @@ void TfrmMain::CreateMenus() {
     mnuFindFirst = AddItem(mnuFind, "mnuFindFirst", "Find...\tCtrl+F", kCmdImageFind, [this] { ActionFindExecute(); });
     mnuFindNext = AddItem(mnuFind, "mnuFindNext", "Find next\tF3", -1, [this] { ActionFindNextExecute(); });
     mnuFind->addSeparator();
-    mnuDoubleBookmarks =
-        AddItem(mnuFind, "mnuDoubleBookmarks", "Find duplicates", -1, [this] { mnuDoubleBookmarksClick(); });
-    mnuDoubleBookmarks->setCheckable(true);
+    // The tick is the duplicates view's state: only the command changes it.
+    mnuDoubleBookmarks = AddCheckItem(mnuFind, "mnuDoubleBookmarks", "Find duplicates");
+    connect(mnuDoubleBookmarks, &QAction::triggered, this, [this](bool checked) {
+        mnuDoubleBookmarks->setChecked(!checked);
+        mnuDoubleBookmarksClick();
+    });
 
     mnuBookmarks = AddSubMenu(MainMenu2, "mnuBookmarks", "Check");
     mnuCheck =
@@ -225,7 +228,12 @@ void TfrmMain::CreateMenus() {
     PopupMenuSource->setObjectName("PopupMenuSource");
     const auto addSource = [this](const char* name, const char* caption) {
         QAction* item = AddCheckItem(PopupMenuSource, name, caption);
-        connect(item, &QAction::triggered, this, [this, caption] { SelectSource(caption); });
+        // The tick follows the source that SelectSource switches to, not the
+        // click.
+        connect(item, &QAction::triggered, this, [this, item, caption](bool checked) {
+            item->setChecked(!checked);
+            SelectSource(caption);
+        });
         return item;
     };
     mnuOpenWebSite = addSource("mnuOpenWebSite", "Website / Homepage");

@@ -22,6 +22,7 @@ class QMenu;
 class QMenuBar;
 class QStatusBar;
 class TActionList;
+class TBookmark;
 class TImageList;
 class TMyCheck;
 class TMyExceptHandler;
@@ -160,45 +161,68 @@ public:
     void pbCancelClick();
     void mnuExitClick();
 
-    // Commands and rules that the window's command set fills in; here they
-    // are bound to their controls and do nothing yet.
-    void ActionFindExecute() {}
-    void ActionFindNextExecute() {}
-    void ActionReportExecute() {}
-    void ActionShowLogExecute() {}
-    void mnuHelpContentsClick() {}
-    void mnuCheckSelectedBookmarksClick() {}
-    void pbSortClick() {}
-    void mnuDoubleBookmarksClick() {}
-    void pbCloseDuplicatesClick() {}
-    void mnuOpenClick() {}
-    void mnuAlwaysOnTopClick() {}
-    void mnuExclusionListClick() {}
-    void mnuOpenWithChromeClick() {}
-    void mnuOpenWithEdgeClick() {}
-    void mnuOpenWithFirefoxClick() {}
-    void mnuOpenWithBraveClick() {}
-    void mnuOpenWithVivaldiClick() {}
-    void mnuHelpHomepageClick() {}
-    void mnuAboutClick() {}
-    void mnuRightBrowseClick() {}
-    void mnuRightOpenLinkedFromPageClick() {}
-    void mnuRightCopyLinkedFromPageURLClick() {}
-    void mnuRightDeleteClick() {}
-    void mnuAddToExclusionListClick() {}
-    void mnuRightCopyClick() {}
-    void pbOpenURLClick() {}
-    void pbEditBookmarkURLClick() {}
-    void ngBookmarksDblClick() {}
-    void ngBookmarksKeyDown(std::uint16_t& /*Key*/, Qt::KeyboardModifiers /*Shift*/) {}
-    void PopupMenu1Popup() {}
-    void SelectSource(const std::string& /*name*/) {}
+    void ActionFindExecute();
+    void ActionFindNextExecute();
+    void ActionReportExecute();
+    void ActionShowLogExecute();
+    void mnuHelpContentsClick();
+    void mnuCheckSelectedBookmarksClick();
+    void pbSortClick();
+    void mnuDoubleBookmarksClick();
+    void pbCloseDuplicatesClick();
+    void mnuOpenClick();
+    void mnuAlwaysOnTopClick();
+    void mnuExclusionListClick();
+    void mnuOpenWithChromeClick();
+    void mnuOpenWithEdgeClick();
+    void mnuOpenWithFirefoxClick();
+    void mnuOpenWithBraveClick();
+    void mnuOpenWithVivaldiClick();
+    void mnuHelpHomepageClick();
+    void mnuAboutClick();
+    void mnuRightBrowseClick();
+    void mnuRightOpenLinkedFromPageClick();
+    void mnuRightCopyLinkedFromPageURLClick();
+    void mnuRightDeleteClick();
+    void mnuAddToExclusionListClick();
+    void mnuRightCopyClick();
+    void pbOpenURLClick();
+    void pbEditBookmarkURLClick();
+    void ngBookmarksDblClick();
+    // Enter, Ctrl+Enter, Ctrl+K and Ctrl+C of the focused grid; the key is
+    // left to the grid.
+    void ngBookmarksKeyDown(std::uint16_t& Key, Qt::KeyboardModifiers Shift);
+    void PopupMenu1Popup();
+    // Switches to the source of that name and loads it (a file source asks
+    // for its file, also when it is the current one). Nothing before the
+    // first activation or while a check runs.
+    void SelectSource(const std::string& name);
+    // The bookmark of the first selected row; nullptr when none.
+    TBookmark* SelectedBookmark() const;
+    void OpenSelectedUrl();
+    void EditBookmarkInBrowser();
+    // The browser-program dialog for one browser ("Google Chrome", ...).
+    void ShowBrowserExeDialog(const std::string& browser);
+    // A system command of the window: restoring it from the minimised state
+    // brings a hidden active progress window back.
+    void WMSysCommand(unsigned command);
+    // The window moved to a screen of this many dots per inch.
+    void WMDpiChanged(int dpi);
+    // The duplicates view is on.
+    bool DuplicatesView() const;
+
+    // How long Enter and Ctrl+Enter wait at most for the modifier keys to
+    // be released before their command runs anyway.
+    static constexpr int kModifierWaitMs = 2000;
+    // The clock of that wait; empty is steady_clock::now. Tests put in their
+    // own.
+    std::function<std::chrono::steady_clock::time_point()> ModifierWaitClock;
 
     // --- IMainWindow ---
     // Panel 0: the number of bookmarks; panel 1: the text ("OK" for "").
     void SetStatusText(std::string_view text) override;
-    void UpdateMenus() override {}
-    void UpdateSourceCaption() override {}
+    void UpdateMenus() override;
+    void UpdateSourceCaption() override;
     void ClickSortButton() override;
     void RequestClose() override;
     TWindowState WindowState() const override;
@@ -222,6 +246,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
@@ -241,6 +266,17 @@ private:
     void SaveAndCleanUp(bool folders);
     std::chrono::steady_clock::time_point Now() const;
     std::string IniFileName() const;
+    // Waits until Ctrl, Alt and Shift are up, at most kModifierWaitMs.
+    void WaitForModifierRelease();
+    // Selects the first row from here on in display order (creation order
+    // when byCreation) that matches the search text; False when none does.
+    bool FindRow(TNextGridItem* from, bool byCreation);
+    // The place of the log window: shows it for the URL ("" for none).
+    void RunLogDialog(const std::string& presetUrl);
+    // Follows the window's screen and that screen's dots per inch.
+    void TrackScreen();
+    // The captions of the menus and tool buttons.
+    void SetCommandCaptions();
 
     TMyCheck* checkEngine_ = nullptr;
     bool activated_ = false;
@@ -252,6 +288,8 @@ private:
     bool formShown_ = false;
     bool closing_ = false;
     bool destroyed_ = false;
+    bool screenTracked_ = false;
+    QMetaObject::Connection dpiConnection_;
 };
 
 // The main window (nullptr while there is none).

@@ -49,6 +49,7 @@ void TfrmMain::SetCaptions() {
         const std::string title = *c.title == '\0' ? std::string() : TranslateText(c.title);
         ngBookmarks->SetColumnCaption(this->*c.field, title);
     }
+    SetCommandCaptions();
 }
 
 void TfrmMain::ngBookmarksFormatCell(TNextGrid* Sender, TNextGridItem* e, bool bIsRowSelected, std::int32_t /*nColumn*/,

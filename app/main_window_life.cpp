@@ -14,7 +14,11 @@
 #include <chrono>
 #include <thread>
 
+#include <memory>
+
+#include "app/field_dialogs.h"
 #include "app/main_window.h"
+#include "app/website_dialog.h"
 #include "controls/form_preparation.h"
 #include "controls/main_form.h"
 #include "controls/open_file_dialog.h"
@@ -32,6 +36,7 @@
 #include "engine/sources/last_status.h"
 #include "engine/sources/program_paths.h"
 #include "engine/sources/program_settings.h"
+#include "engine/sources/source_names.h"
 #include "foundation/busy_cursor.h"
 #include "foundation/command_line_values.h"
 #include "foundation/dpi_scaling.h"
@@ -72,6 +77,18 @@ void TfrmMain::BindEngine() {
     ui.OpenFileDialogHook = [this](std::string_view folder, std::string_view filter) {
         return OpenFileDialog(this, std::string(folder), std::string(filter), true);
     };
+    // The field dialog reads the header of the file just loaded; only its
+    // choice counts, not how it was closed.
+    ui.FieldIndexHook = [this](std::string_view source) {
+        std::unique_ptr<TFieldChoiceDialog> dialog;
+        if (source == kSourceTabFile)
+            dialog = std::make_unique<TdlgTabFields>(this);
+        else
+            dialog = std::make_unique<TdlgCsvFields>(this);
+        dialog->exec();
+        return static_cast<int>(dialog->FieldIndex());
+    };
+    ui.WebsiteDialogHook = [this] { return ExecuteWebsiteDialog(this); };
 }
 
 void TfrmMain::UnbindEngine() {
@@ -82,6 +99,8 @@ void TfrmMain::UnbindEngine() {
     ui.ShowInfoMessageHook = nullptr;
     ui.SetBusyCursorHook = nullptr;
     ui.OpenFileDialogHook = nullptr;
+    ui.FieldIndexHook = nullptr;
+    ui.WebsiteDialogHook = nullptr;
     if (checkEngine_ != nullptr) checkEngine_->SetCheckRowReceiver(nullptr);
 }
 
@@ -121,6 +140,7 @@ void TfrmMain::FormCreate() {
 void TfrmMain::FormShow() {
     PrepareFormOnShow(this);
     ScaleImageLists();
+    TrackScreen();
 
     {
         // Each value is applied at once, so the defaults of left and top
