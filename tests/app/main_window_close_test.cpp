@@ -12,6 +12,7 @@
 #include "engine/check/check_test_world.h"
 #include "engine/sources/bookmark_list.h"
 #include "engine/sources/bookmark_rows.h"
+#include "engine/sources/source_names.h"
 #include "main_window_fixture.h"
 
 namespace {
@@ -33,6 +34,8 @@ protected:
     // 30 rows on the test server, the last 6 of which never answer; waits
     // until the other 24 are done and the 6 hang.
     void StartStalledCheck() {
+        // A check runs on a chosen source; only then can it be aborted.
+        Engine().CurrentSource = std::string(kSourceFirefox);
         for (int i = 0; i < kRows; ++i) {
             const std::string target = "/page" + std::to_string(i);
             if (i >= kRows - kStalled)
