@@ -793,8 +793,8 @@ TEST_F(CommandsTest, OpenFileOfABrowserStartsAtItsBookmarksAndStoresTheChoice) {
     const std::string profile = env.Config() + "/google-chrome/Default";
     QDir().mkpath(QString::fromStdString(profile));
     TfrmMain& w = Open();
-    Load(kChrome);
     const std::string chosen = env.Home() + "/other/Bookmarks";
+    QDir().mkpath(QString::fromStdString(env.Home() + "/other"));
     WriteFileBytes(chosen, "{}");
     std::vector<std::pair<std::string, std::string>> asked;
     std::string answer;
@@ -802,6 +802,10 @@ TEST_F(CommandsTest, OpenFileOfABrowserStartsAtItsBookmarksAndStoresTheChoice) {
         asked.emplace_back(folder, filter);
         return answer;
     };
+    // The reader's own file questions are answered with a cancel.
+    Load(kChrome);
+    asked.clear();
+    boxes.clear();
 
     // No bookmark file yet: the profile folder; cancelled: nothing changes.
     w.mnuOpen->trigger();
@@ -810,6 +814,7 @@ TEST_F(CommandsTest, OpenFileOfABrowserStartsAtItsBookmarksAndStoresTheChoice) {
     EXPECT_EQ(Engine().BookmarkChrome, "");
 
     // With one: its folder; the chosen file is stored and the source reloads.
+    QDir().mkpath(QString::fromStdString(profile + "/sub"));
     WriteFileBytes(profile + "/sub/Bookmarks", "{}");
     answer = chosen;
     w.mnuOpen->trigger();
