@@ -92,10 +92,13 @@ TEST_F(MainWindowEndToEnd, FileCheckAndExitFromTheCommandLine) {
                                     {excluded, "", "excluded", clWindowText, false},
                                     {mail, "", "not checked", clBlue, false}};
     ASSERT_EQ(w.ngBookmarks->GetCount(), 4);
-    for (int i = 0; i < 4; ++i) {
-        TNextGridItem* row = w.ngBookmarks->GetItem(i);
-        const TRow& r = rows[static_cast<std::size_t>(i)];
-        EXPECT_EQ(row->GetCellText(w.colUrl), r.url);
+    // The check's end sorted the errors to the top.
+    EXPECT_EQ(w.ngBookmarks->GetFirst()->GetCellText(w.colUrl), gone);
+    for (const TRow& r : rows) {
+        TNextGridItem* row = nullptr;
+        for (int i = 0; i < 4; ++i)
+            if (w.ngBookmarks->GetItem(i)->GetCellText(w.colUrl) == r.url) row = w.ngBookmarks->GetItem(i);
+        ASSERT_NE(row, nullptr) << r.url;
         EXPECT_EQ(row->GetCellText(w.colStatus), r.code) << r.url;
         EXPECT_EQ(row->GetCellText(w.colStatusText), r.text) << r.url;
         TColor color = clWindowText;
