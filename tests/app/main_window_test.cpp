@@ -105,6 +105,8 @@ TEST_F(MainWindowTest, StartAndCloseCyclesKeepTheWindowSectionsByteIdentical) {
     Engine().CurrentSource = std::string(kSourceWebsite);
     SetStandInBookmarkReader([](std::string_view) {});
     TfrmMain& w = Create();
+    // The web-site question is answered with a cancel.
+    Engine().Ui.WebsiteDialogHook = [] { return TWebsiteDialogAnswer{}; };
     w.show();
     Engine().CurrentSource = std::string(kSourceWebsite);
     Open();
@@ -287,6 +289,9 @@ TEST_F(MainWindowTest, CheckAllDoesNothingInTheDuplicatesViewOrWhileACheckRuns) 
     EXPECT_EQ(b->StatusText, "");
     EXPECT_TRUE(w.ngBookmarks->aaa_AllowSort());
     // Abort only acts while a check runs that is not yet aborted.
+    Engine().CurrentSource = std::string(kSourceFirefox);
+    w.UpdateMenus();
+    ASSERT_TRUE(w.pbCancel->isEnabled());
     SetCheckAbort(true);
     w.pbCancelClick();
     EXPECT_TRUE(w.pbCancel->isEnabled());
