@@ -18,6 +18,7 @@
 #include "app/about_dialog.h"
 #include "app/broken_link_report.h"
 #include "app/browser_control.h"
+#include "app/browser_exe_dialog.h"
 #include "app/exclusion_list_dialog.h"
 #include "app/find_dialog.h"
 #include "app/main_window.h"
@@ -329,8 +330,7 @@ void TfrmMain::mnuHelpContentsClick() { OpenHelpPage(); }
 
 void TfrmMain::mnuHelpHomepageClick() { OpenHomePage(); }
 
-// The browser-program dialog is not built yet: this stays empty until then.
-void TfrmMain::ShowBrowserExeDialog(const std::string& /*browser*/) {}
+void TfrmMain::ShowBrowserExeDialog(const std::string& browser) { ::ShowBrowserExeDialog(this, browser); }
 
 void TfrmMain::mnuOpenWithChromeClick() { ShowBrowserExeDialog(std::string(kSourceChrome)); }
 void TfrmMain::mnuOpenWithEdgeClick() { ShowBrowserExeDialog(std::string(kSourceEdge)); }

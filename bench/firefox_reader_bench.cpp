@@ -17,7 +17,7 @@
 #include "bench_support.h"
 #include "engine/engine_state.h"
 #include "engine/engine_test_env.h"
-#include "engine/places_fixture.h"
+#include "support/places_fixture.h"
 #include "engine/sources/bookmark_list.h"
 #include "engine/sources/bookmark_sources.h"
 #include "engine/sources/source_names.h"

@@ -1,7 +1,5 @@
 #include "engine/sources/bookmark_sources.h"
 
-#include <utility>
-
 #include "engine/engine_state.h"
 #include "engine/sources/bookmark_list.h"
 #include "engine/sources/chromium_reader.h"
@@ -11,11 +9,6 @@
 #include "engine/sources/website_source.h"
 
 namespace {
-
-TStandInBookmarkReader& StandInReader() {
-    static TStandInBookmarkReader reader;
-    return reader;
-}
 
 void ShowSourceColumns(std::string_view source) {
     const TEngineUi& ui = Engine().Ui;
@@ -45,14 +38,9 @@ void ReadSource(std::string_view source) {
     if (source == kSourceTabFile) return ReadTabBookmarks();
     if (source == kSourceTextFile) return ReadTextBookmarks();
     if (source == kSourceFirefox) return ReadFirefoxBookmarks();
-    if (StandInReader()) StandInReader()(source);
 }
 
 }  // namespace
-
-TStandInBookmarkReader SetStandInBookmarkReader(TStandInBookmarkReader reader) {
-    return std::exchange(StandInReader(), std::move(reader));
-}
 
 void ClearBookmarks() {
     TEngineState& s = Engine();

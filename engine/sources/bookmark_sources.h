@@ -2,9 +2,6 @@
 // Loading the current bookmark source: the columns it shows, emptying the
 // list and the grid, and the reader of the source. Main thread only.
 
-#include <functional>
-#include <string_view>
-
 // Loads Engine().CurrentSource into the list and the grid, under the busy
 // cursor and one grid update (both closed also when a reader throws).
 void LoadBookmarks();
@@ -12,9 +9,3 @@ void LoadBookmarks();
 // Empties the grid and the bookmark list, the crawl's root URL, the sort
 // column and the loaded file's name (its text stays).
 void ClearBookmarks();
-
-// The reader of the sources that have none of their own yet: called with the
-// source name after the list was emptied. Tests fill the list through it with
-// AddBookmark. Returns the previous one.
-using TStandInBookmarkReader = std::function<void(std::string_view source)>;
-TStandInBookmarkReader SetStandInBookmarkReader(TStandInBookmarkReader reader);

@@ -6,6 +6,8 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDeadlineTimer>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -17,6 +19,7 @@
 #include <map>
 #include <tuple>
 
+#include "app/browser_exe_dialog.h"
 #include "app/field_dialogs.h"
 #include "app/find_dialog.h"
 #include "app/website_dialog.h"
@@ -41,6 +44,7 @@
 #include "foundation/shell_open.h"
 #include "main_window_fixture.h"
 #include "support/http_test_server.h"
+#include "support/places_fixture.h"
 
 namespace {
 
@@ -74,17 +78,29 @@ protected:
     }
 
     // Switches the opened window to the source with these rows: Firefox
-    // through the replaceable reader, the HTML file source from a page of
-    // links chosen in the file dialog.
-    void Load(const std::string& source, std::vector<TRow> list = {}) {
-        rows = std::move(list);
-        SetStandInBookmarkReader([this](std::string_view) {
+    // from a places database of the test's own, the HTML file source from a
+    // page of links chosen in the file dialog. Each row's folder is a
+    // folder of its own under the bookmarks menu; status texts and linking
+    // pages are set on the loaded rows, in creation order.
+    void Load(const std::string& source, const std::vector<TRow>& rows = {}) {
+        if (source == kFirefox) {
+            bvtest::PlacesRows places;
+            places.Roots();
+            long long id = 100;
             for (const TRow& r : rows) {
-                IResultGridRow* row = AddBookmark(r.folder, r.url, r.name, "", "", r.linkedFrom);
-                if (!r.statusText.empty()) BookmarkOfRow(row)->StatusText = r.statusText;
+                std::string parent = "2";
+                if (!r.folder.empty()) {
+                    parent = std::to_string(++id);
+                    places.Folder(id, "2", r.folder);
+                }
+                ++id;
+                places.Bookmark(id, parent, id, r.url, r.name);
             }
-        });
-        if (source == kHtml) {
+            // A new file each time, so that no copy of an earlier load is reused.
+            const std::string file = env.Home() + "/places" + std::to_string(++loads) + ".sqlite";
+            ASSERT_EQ(bvtest::CreatePlacesDb(file, places.Sql()), "");
+            Engine().BookmarkFirefox3 = file;
+        } else if (source == kHtml) {
             std::string page = "<html><body>\n";
             for (const TRow& r : rows) page += "<a href=\"" + r.url + "\">" + r.name + "</a>\n";
             const std::string file = env.Home() + "/links.htm";
@@ -92,6 +108,13 @@ protected:
             Engine().Ui.OpenFileDialogHook = [file](std::string_view, std::string_view) { return file; };
         }
         window->SelectSource(source);
+        ASSERT_EQ(window->ngBookmarks->GetCount(), static_cast<int>(rows.size())) << source;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            TBookmark* bookmark = Bookmark(static_cast<int>(i));
+            ASSERT_EQ(bookmark->Url(), rows[i].url) << i;
+            bookmark->StatusText = rows[i].statusText;
+            bookmark->LinkedFromPage = rows[i].linkedFrom;
+        }
     }
     TBookmark* Bookmark(int creationIndex) const {
         return BookmarkOfRow(window->ngBookmarks->GetItem(creationIndex));
@@ -113,7 +136,7 @@ protected:
     }
     QWidget* Tree() const { return window->ngBookmarks->Tree(); }
 
-    std::vector<TRow> rows;
+    int loads = 0;
     std::vector<std::string> opened;
     TDocumentOpener previousOpener;
 };
@@ -123,11 +146,19 @@ template <typename T, typename Fn>
 void WhenModal(Fn fn) {
     auto* timer = new QTimer;
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
+    QDeadlineTimer deadline(10000);
+    QObject::connect(timer, &QTimer::timeout, [timer, fn, deadline] {
         if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
             timer->stop();
             timer->deleteLater();
             fn(dialog);
+        } else if (deadline.hasExpired()) {
+            // Another window came up modal, or none: fail instead of hanging
+            // in that window's own loop.
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "the expected dialog did not come up";
+            if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
         }
     });
     timer->start();
@@ -632,15 +663,18 @@ TEST_F(CommandsTest, SelectedRowsGoToTheExclusionListAfterOneQuestion) {
 }
 
 TEST_F(CommandsTest, GridKeysCopyTheUrlAndCheckTheSelectedRows) {
+    bvtest::THttpTestServer server;
+    for (const char* path : {"/a", "/c", "/e"})
+        server.Answer(path, bvtest::THttpScript::Response(200, {"Content-Type: text/html"}, "<html></html>"));
     TfrmMain& w = Open();
-    Load(kFirefox, {{"mailto:a@b.invalid", "a"}, {"mailto:c@d.invalid", "c"}, {"mailto:e@f.invalid", "e"}});
+    Load(kFirefox, {{server.Url("/a"), "a"}, {server.Url("/c"), "c"}, {server.Url("/e"), "e"}});
     w.ngBookmarks->SetFocus();
     w.ngBookmarks->ClearSelection();
     w.ngBookmarks->SelectItem(w.ngBookmarks->GetItem(1));
 
     QTest::keyClick(Tree(), Qt::Key_C, Qt::ControlModifier);
     QTest::keyRelease(Tree(), Qt::Key_Control, Qt::NoModifier);
-    EXPECT_EQ(MyClipboard_GetText(), "mailto:c@d.invalid");
+    EXPECT_EQ(MyClipboard_GetText(), server.Url("/c"));
 
     // Not while a check runs, nor in the duplicates view.
     Engine().IsCheckRunning = true;
@@ -656,7 +690,7 @@ TEST_F(CommandsTest, GridKeysCopyTheUrlAndCheckTheSelectedRows) {
     ASSERT_TRUE(QTest::qWaitFor([] { return !Engine().IsCheckRunning; }, 5000));
     EXPECT_EQ(Engine().CheckTotal, 1);
     EXPECT_EQ(Bookmark(0)->StatusText, "");
-    EXPECT_EQ(Bookmark(1)->StatusText, "not checked");
+    EXPECT_NE(Bookmark(1)->StatusText, "");
     EXPECT_EQ(Bookmark(2)->StatusText, "");
 }
 
@@ -857,6 +891,28 @@ TEST_F(CommandsTest, AHigherDpiScalesTheImageListsAndRestoreBringsTheProgressBac
     HideProgressWindow();
 }
 
+TEST_F(CommandsTest, EachOpenWithItemShowsItsBrowsersProgramDialog) {
+    TfrmMain& w = Open();
+    const std::pair<QAction*, std::string_view> items[] = {{w.mnuOpenWithChrome, kSourceChrome},
+                                                           {w.mnuOpenWithEdge, kSourceEdge},
+                                                           {w.mnuOpenWithFirefox, kSourceFirefox},
+                                                           {w.mnuOpenWithBrave, kSourceBrave},
+                                                           {w.mnuOpenWithVivaldi, kSourceVivaldi}};
+    for (const auto& [item, browser] : items) {
+        std::string title;
+        QWidget* owner = nullptr;
+        WhenModal<TdlgBrowserEXE>([&](TdlgBrowserEXE* d) {
+            title = d->windowTitle().toStdString();
+            owner = d->parentWidget();
+            if (browser == kSourceFirefox) bvtest::SaveScreenshot(d, "browser_exe_dialog");
+            d->pbCancel->click();
+        });
+        item->trigger();
+        EXPECT_EQ(title, "Select Browser EXE: " + std::string(browser));
+        EXPECT_EQ(owner, &w) << browser;
+    }
+}
+
 TEST_F(CommandsTest, TheWindowAnswersTheFieldAndWebsiteQuestions) {
     TfrmMain& w = Open();
     EXPECT_TRUE(static_cast<bool>(Engine().Ui.OpenFileDialogHook));
@@ -865,7 +921,6 @@ TEST_F(CommandsTest, TheWindowAnswersTheFieldAndWebsiteQuestions) {
     const std::string csv = env.Home() + "/list.csv";
     WriteFileBytes(csv, "Name,URL,Date\r\nfirst,http://127.0.0.1:9/one,2020\r\nsecond,http://127.0.0.1:9/two,2021\r\n");
     Engine().Ui.OpenFileDialogHook = [&csv](std::string_view, std::string_view) { return csv; };
-    SetStandInBookmarkReader({});
     WhenModal<TdlgCsvFields>([](TdlgCsvFields* d) {
         d->ListView1->setCurrentItem(d->ListView1->topLevelItem(1));
         bvtest::SaveScreenshot(d, "csv_fields");
@@ -895,7 +950,6 @@ TEST_F(CommandsTest, TheWebsiteSourceAsksForItsRootAndChecksIt) {
         d->pbOK->click();
     });
     bool runningAfterLoad = false;
-    SetStandInBookmarkReader({});
     w.mnuOpenWebSite->trigger();
     runningAfterLoad = Engine().IsCheckRunning;
     bvtest::SaveScreenshot(&w, "website_checking");

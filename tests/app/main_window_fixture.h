@@ -80,11 +80,9 @@ protected:
             return TCrashChoice::Continue;
         });
         MyExcept->TerminateMode = false;
-        previousReader = SetStandInBookmarkReader({});
     }
     void TearDown() override {
         window.reset();
-        SetStandInBookmarkReader(std::move(previousReader));
         SetCrashDialogHook({});
         SetAnswerHook({});
         MyExcept->SetLogFileName("");
@@ -138,7 +136,6 @@ protected:
     int boxAnswer = IDOK;
     std::vector<std::string> crashReports;
     std::vector<bool> crashOnMainThread;
-    TStandInBookmarkReader previousReader;
 };
 
 // The test program's start: the tracer, the exception-reporting application

@@ -103,7 +103,6 @@ TEST_F(MainWindowTest, StartAndCloseCyclesKeepTheWindowSectionsByteIdentical) {
 
     // The web-site source hides three columns; their widths stay saved.
     Engine().CurrentSource = std::string(kSourceWebsite);
-    SetStandInBookmarkReader([](std::string_view) {});
     TfrmMain& w = Create();
     // The web-site question is answered with a cancel.
     Engine().Ui.WebsiteDialogHook = [] { return TWebsiteDialogAnswer{}; };

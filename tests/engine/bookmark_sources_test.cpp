@@ -10,7 +10,7 @@
 #include "engine/sources/bookmark_rows.h"
 #include "engine/sources/source_names.h"
 #include "engine_test_env.h"
-#include "places_fixture.h"
+#include "support/places_fixture.h"
 #include "support/main_window_grid.h"
 
 namespace {
@@ -23,20 +23,11 @@ protected:
         Engine().Ui.SetBusyCursorHook = [this](int mode) { cursor_.push_back(mode); };
         // The Chromium and file sources have their own readers: no file, no dialog answer.
         Engine().Ui.ShowInfoMessageHook = [](std::string_view) {};
-        previous_ = SetStandInBookmarkReader([this](std::string_view source) {
-            read_.emplace_back(source);
-            AddBookmark("", "https://a.test/", "a", "", "", "");
-        });
     }
-    void TearDown() override {
-        SetStandInBookmarkReader(previous_);
-        ResetEngineState();
-    }
+    void TearDown() override { ResetEngineState(); }
 
     bvtest::MainWindowGrid grid_;
     std::vector<int> cursor_;
-    std::vector<std::string> read_;
-    TStandInBookmarkReader previous_;
 };
 
 TEST_F(BookmarkSources, ColumnsFollowTheSource) {
@@ -62,9 +53,6 @@ TEST_F(BookmarkSources, ColumnsFollowTheSource) {
         EXPECT_EQ(grid_.IsColumnVisible(c.colLinkFoundIn), k.linkedFrom) << k.source;
         EXPECT_TRUE(grid_.IsColumnVisible(c.colUrl)) << k.source;
     }
-    // Every known source has its own reader now; none for an empty or
-    // unknown source.
-    EXPECT_TRUE(read_.empty());
 }
 
 TEST_F(BookmarkSources, LoadingEmptiesTheListExceptForTheWebsite) {

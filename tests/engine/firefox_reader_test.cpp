@@ -16,7 +16,7 @@
 #include "engine/sources/sqlite_database.h"
 #include "engine_test_env.h"
 #include "foundation/file_queries.h"
-#include "places_fixture.h"
+#include "support/places_fixture.h"
 #include "platform/special_folders.h"
 #include "support/main_window_grid.h"
 

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "places_fixture.h"
+#include "support/places_fixture.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
