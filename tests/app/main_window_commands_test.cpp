@@ -962,4 +962,6 @@ TEST_F(CommandsTest, TheWebsiteSourceAsksForItsRootAndChecksIt) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return bvtest::RunMainWindowTests(argc, argv); }
+int main(int argc, char** argv) {
+    return bvtest::RunMainWindowTests(argc, argv, [] { bvtest::InitHttpTestProcess(); });
+}
