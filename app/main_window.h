@@ -260,6 +260,9 @@ private:
     void BindEngine();
     void UnbindEngine();
     void FirstLoad();
+    // Reads the current source into the grid and shows it: caption, menus,
+    // an empty status text, the first row selected and focused.
+    void LoadCurrentSource();
     void ApplyAlwaysOnTop();
     // Waits for the aborted check to stop; False when it still runs.
     bool WaitForCheckStop();

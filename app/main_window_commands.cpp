@@ -203,12 +203,7 @@ void TfrmMain::SelectSource(const std::string& name) {
                           mnuCsvFile, mnuTabDelimitedFile, mnuHtmlFile})
         item->setChecked(item->text().toStdString() == name);
     LoadLastStatus(name);
-    LoadBookmarks();
-    UpdateSourceCaption();
-    UpdateMenus();
-    SetStatusText("");
-    ngBookmarks->SelectFirstItem();
-    ngBookmarks->SetFocus();
+    LoadCurrentSource();
 }
 
 void TfrmMain::mnuOpenClick() {

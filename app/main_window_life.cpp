@@ -193,13 +193,17 @@ void TfrmMain::AppIdle(bool& Done) {
     }
 }
 
-void TfrmMain::FirstLoad() {
+void TfrmMain::LoadCurrentSource() {
     LoadBookmarks();
     UpdateSourceCaption();
     UpdateMenus();
     SetStatusText("");
     ngBookmarks->SelectFirstItem();
     ngBookmarks->SetFocus();
+}
+
+void TfrmMain::FirstLoad() {
+    LoadCurrentSource();
     alwaysOnTop_ = IniReadBool(IniFileName(), "General", "AlwaysOnTop", false);
     mnuAlwaysOnTop->setChecked(alwaysOnTop_);
     if (alwaysOnTop_) ApplyAlwaysOnTop();
