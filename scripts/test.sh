@@ -17,11 +17,18 @@ for kind in release asan; do
   echo "=== $kind build ==="
   bash "$here/scripts/build.sh" "$kind"
   echo "=== $kind tests ==="
-  # Tests that wait out real deadlines run in the release build only.
-  skip=()
-  if [ "$kind" = asan ]; then skip=(-LE realtime); fi
+  # Tests that wait out real deadlines run in the release build only; the
+  # end-to-end scenario runs there too, alone after the others.
+  skip=(-LE e2e)
+  if [ "$kind" = asan ]; then skip=(-LE 'realtime|e2e'); fi
   if ! ctest --test-dir "$here/build/$kind" --output-on-failure -j "$jobs" "${skip[@]}"; then
     status=1
+  fi
+  if [ "$kind" = release ]; then
+    echo "=== end-to-end scenario ==="
+    if ! ctest --test-dir "$here/build/$kind" --output-on-failure -L e2e; then
+      status=1
+    fi
   fi
 done
 exit $status

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs the end-to-end scenario in the normal build and copies three of its
+# screen pictures into docs/ for the readme: the main window after a check,
+# the log window and the report.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+bash "$here/scripts/build.sh" release
+build="$here/build/release"
+shots="$build/screenshots/FirstHour.FromAFreshProfileToAReport"
+rm -rf "$shots"
+ctest --test-dir "$build" --output-on-failure -L e2e
+mkdir -p "$here/docs"
+copied=0
+copy() {
+  # The step's number may change as steps are added: match by name.
+  local found
+  found=$(ls "$shots"/*_"$1".png 2>/dev/null | head -n 1 || true)
+  if [ -n "$found" ]; then
+    cp "$found" "$here/docs/$2"
+    echo "docs/$2 <- $(basename "$found")"
+    copied=$((copied + 1))
+  else
+    echo "no picture of the step $1" >&2
+  fi
+}
+copy errors_to_top main-window.png
+copy log_window log-window.png
+copy report_page report.png
+[ "$copied" -gt 0 ]
