@@ -24,6 +24,7 @@ copy() {
   fi
 }
 copy errors_to_top main-window.png
+# The log window's step takes its picture once the window exists.
 copy log_window log-window.png
 copy report_page report.png
 [ "$copied" -gt 0 ]

@@ -404,7 +404,8 @@ TEST_F(FirstHour, FromAFreshProfileToAReport) {
         MenuItemFromBottom(1, 0);
     }));
 
-    ASSERT_TRUE(Step("log_window", [&] { std::printf("[ skipped  ] %s\n", LogWindowStep().c_str()); }));
+    // Not a step yet: no picture is taken until there is a window to show.
+    std::printf("[ skipped  ] log_window: %s\n", LogWindowStep().c_str());
 
     ASSERT_TRUE(Step("browser_recheck", [&] {
         Find("Botwall");
