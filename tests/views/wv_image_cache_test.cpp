@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QProcess>
 #include <QWidget>
 
+#include <iostream>
 #include <memory>
+#include <string>
 
 #include "diagnostics/thread_tracer.h"
 #include "support/http_test_server.h"
@@ -234,6 +237,34 @@ TEST_F(ImageCacheTest, TheTracerListsARunningDownloadByItsAddress) {
     EXPECT_EQ(BuildThreadsSection(0).find(token), std::string::npos);
 }
 
+// A program whose download is still waiting for its server when it ends.
+constexpr char kChildSwitch[] = "--end-during-download";
+
+int EndDuringDownload(const std::string& url) {
+    CreateImageCache();
+    bvtest::TArrivalCounter receiver;
+    ImageCache->StartDownload(&receiver, url, 16, true);
+    // The parent says when the request has reached the server.
+    std::string line;
+    std::getline(std::cin, line);
+    return 0;
+}
+
+TEST_F(ImageCacheTest, AProgramEndsAtOnceWhileADownloadIsStillRunning) {
+    server.Answer("/stall.png", THttpScript().Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n").Stall());
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {kChildSwitch, QString::fromStdString(server.Url("/stall.png"))});
+    ASSERT_TRUE(child.waitForStarted(5000));
+    ASSERT_TRUE(server.WaitForRequestCount(1, 5000));
+    child.write("end\n");
+    child.closeWriteChannel();
+    ASSERT_TRUE(child.waitForFinished(5000)) << "the running download held the exit up";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+}
+
 TEST(PlaceholderImage, IsA32By32PictureWithA256ColourPalette) {
     EXPECT_EQ(kWVPlaceholderImageBase64.size(), 2804u);
     const std::string bmp = WVPlaceholderImage();
@@ -271,6 +302,7 @@ TEST(PlaceholderImage, IsA32By32PictureWithA256ColourPalette) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     bvtest::InitHttpTestProcess();
+    if (argc == 3 && std::string(argv[1]) == kChildSwitch) return EndDuringDownload(argv[2]);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
