@@ -91,8 +91,8 @@ int PaintPictures(TWVPars& layout, QImage& surface, TPageReceiver& receiver) {
         for (const TWVBlock& b : layout.GetLine(i)->Blocks) {
             if (!b.IsImage) continue;
             const TMyHtmlElem* e = layout.Parser().GetElement(b.ElementIndex);
-            DrawWVImage(canvas, b, e ? std::string_view(e->GetTagText()) : std::string_view(), b.X, y, kLineHeight,
-                        "/", true, &receiver);
+            DrawWVImage(canvas, b, e ? std::string_view(e->GetTagText()) : std::string_view(), b.X, y, kLineHeight, "/",
+                        true, &receiver);
             ++drawn;
         }
     }
@@ -140,8 +140,8 @@ BENCHMARK(BM_PageOf100PicturesUntilAllArePainted)->Unit(benchmark::kMillisecond)
 int main(int argc, char** argv) {
     return RunBenchmarksWithServerProcess(argc, argv, &serverPort, [](bvtest::THttpTestServer& server) {
         for (int i = 0; i < kPagePictures; ++i)
-            server.Answer("/img/" + std::to_string(i) + ".jpg",
-                          bvtest::THttpScript::Response(200, {"Content-Type: image/jpeg"},
-                                                        Encode(Photo(800, 600, i), "JPG")));
+            server.Answer(
+                "/img/" + std::to_string(i) + ".jpg",
+                bvtest::THttpScript::Response(200, {"Content-Type: image/jpeg"}, Encode(Photo(800, 600, i), "JPG")));
     });
 }

@@ -119,7 +119,8 @@ void TDownloadImageThread::Execute() {
 }
 
 void TDownloadImageThread::HandBack() {
-    QMetaObject::invokeMethod(this, [this] { StoreResult(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { StoreResult(); }, Qt::BlockingQueuedConnection);
 }
 
 void TDownloadImageThread::StoreResult() {

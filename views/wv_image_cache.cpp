@@ -45,8 +45,7 @@ void TWVImageCache::StartDownload(const QPointer<QObject>& window, std::string_v
     Trim();
 }
 
-void TWVImageCache::DeliverImage(const QPointer<QObject>& window, std::string_view url, std::string data,
-                                 bool large) {
+void TWVImageCache::DeliverImage(const QPointer<QObject>& window, std::string_view url, std::string data, bool large) {
     if (data.empty()) return;
     TWVImageItem* item = Item(FindItem(url, large));
     if (item == nullptr) return;

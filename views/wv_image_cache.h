@@ -22,8 +22,8 @@
 inline constexpr QEvent::Type kWVImageDoneEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 
 struct TWVImageItem {
-    std::string Url;   // as requested: an http or https URL, or a local file path
-    std::string Data;  // a BMP file of the scaled picture; empty until delivered
+    std::string Url;        // as requested: an http or https URL, or a local file path
+    std::string Data;       // a BMP file of the scaled picture; empty until delivered
     std::int32_t Size = 0;  // the line height the picture is scaled for
     bool Large = false;     // six lines high, aspect kept; else a square icon of one line
 };

@@ -28,8 +28,8 @@ std::string WithBaseFolder(std::string_view address, std::string_view baseFolder
 QImage CachedPicture(const std::string& url, bool large) {
     const TWVImageItem* item = ImageCache->Item(ImageCache->FindItem(url, large));
     if (item == nullptr || item->Data.empty()) return {};
-    return QImage::fromData(reinterpret_cast<const uchar*>(item->Data.data()),
-                            static_cast<int>(item->Data.size()), "BMP");
+    return QImage::fromData(reinterpret_cast<const uchar*>(item->Data.data()), static_cast<int>(item->Data.size()),
+                            "BMP");
 }
 
 }  // namespace
@@ -65,8 +65,8 @@ void DrawWVImage(TCanvas& canvas, const TWVBlock& block, std::string_view tagTex
     }
 }
 
-void DrawWVImageContinuation(TCanvas& canvas, const TWVLine& line, int y, int lineHeight, int spaceWidth,
-                             int scrollX, int boxLevel, std::string_view baseFolder, bool showImages) {
+void DrawWVImageContinuation(TCanvas& canvas, const TWVLine& line, int y, int lineHeight, int spaceWidth, int scrollX,
+                             int boxLevel, std::string_view baseFolder, bool showImages) {
     if (!showImages || line.ImageRow < 2 || line.ImageRow > kLargeImageRows || !ImageCache) return;
     try {
         const QImage picture = CachedPicture(WithBaseFolder(line.ImageUrl, baseFolder), true);

@@ -36,5 +36,5 @@ void DrawWVImage(TCanvas& canvas, const TWVBlock& block, std::string_view tagTex
 // picture's area and showImages: the picture's rows from 6 x lineHeight - h
 // down to its bottom, h = (7 - n) x lineHeight, drawn at (boxLevel x
 // spaceWidth - scrollX, y). Never downloads.
-void DrawWVImageContinuation(TCanvas& canvas, const TWVLine& line, int y, int lineHeight, int spaceWidth,
-                             int scrollX, int boxLevel, std::string_view baseFolder, bool showImages);
+void DrawWVImageContinuation(TCanvas& canvas, const TWVLine& line, int y, int lineHeight, int spaceWidth, int scrollX,
+                             int boxLevel, std::string_view baseFolder, bool showImages);

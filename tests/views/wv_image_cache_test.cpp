@@ -49,11 +49,11 @@ TEST(ScaleImageToBmp, ScalesLargePicturesToSixLinesAndIconsToOneSquare) {
     };
     const Case cases[] = {
         {"PNG", 200, 100, 16, true, 192, 96},  // 96 x 200 / 100
-        {"PNG", 200, 100, 16, false, 16, 16},
+        {"PNG", 200, 100, 16, false, 16, 16},  // an icon
         {"JPG", 300, 200, 13, true, 117, 78},  // 78 x 300 / 200
         {"PNG", 7, 9, 10, true, 46, 60},       // 46.67 truncated
-        {"JPG", 40, 400, 20, false, 20, 20},
-        {"BMP", 1, 1, 5, true, 30, 30},
+        {"JPG", 40, 400, 20, false, 20, 20},   // an icon of a tall picture
+        {"BMP", 1, 1, 5, true, 30, 30},        // one pixel grown
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
@@ -83,8 +83,8 @@ TEST(ScaleImageToBmp, RefusesWhatIsNoPictureOrCannotBeScaled) {
 }
 
 TEST_F(ImageCacheTest, OneAddressAsLargeImageAndAsIconIsTwoItemsAndTwoDownloads) {
-    server.Answer("/wide.png",
-                  THttpScript::Response(200, {"Content-Type: image/png"}, ImageFile(SolidImage(200, 100, Qt::red), "PNG")));
+    server.Answer("/wide.png", THttpScript::Response(200, {"Content-Type: image/png"},
+                                                     ImageFile(SolidImage(200, 100, Qt::red), "PNG")));
     const std::string url = server.Url("/wide.png");
     Cache().StartDownload(&receiver, url, 16, true);
     Cache().StartDownload(&receiver, url, 16, false);
@@ -135,11 +135,11 @@ TEST_F(ImageCacheTest, WhatCannotBeFetchedLeavesTheItemEmptyAndSendsNoMessage) {
     bvtest::TempDir dir;
     bvtest::WriteFileBytes(dir.File("red.png"), ImageFile(SolidImage(20, 10, Qt::red), "PNG"));
     const std::string addresses[] = {
-        server.Url("/missing.png"),      // 404 with an error page
-        dir.File("absent.png"),          // no such file
+        server.Url("/missing.png"),       // 404 with an error page
+        dir.File("absent.png"),           // no such file
         "file://" + dir.File("red.png"),  // a file URL is no file path
-        "ftp://127.0.0.1/red.png",       // neither http nor a file
-        dir.Path(),                      // a folder
+        "ftp://127.0.0.1/red.png",        // neither http nor a file
+        dir.Path(),                       // a folder
     };
     for (const std::string& url : addresses) Cache().StartDownload(&receiver, url, 16, true);
     // An existing file goes through, as a control.
@@ -290,9 +290,9 @@ TEST(PlaceholderImage, IsA32By32PictureWithA256ColourPalette) {
     EXPECT_EQ(count(QRect(0, 0, 1, 32), grey), 32);
     EXPECT_EQ(count(QRect(31, 0, 1, 32), grey), 32);
     EXPECT_EQ(count(QRect(0, 31, 32, 1), grey), 32);
-    EXPECT_GT(count(QRect(1, 1, 20, 14), blue), 30);   // the cloud
+    EXPECT_GT(count(QRect(1, 1, 20, 14), blue), 30);    // the cloud
     EXPECT_GT(count(QRect(1, 16, 16, 15), blue), 100);  // the mountains
-    EXPECT_GT(count(QRect(18, 18, 13, 13), red), 80);  // the octagon
+    EXPECT_GT(count(QRect(18, 18, 13, 13), red), 80);   // the octagon
     EXPECT_GT(count(QRect(23, 19, 3, 10), white), 20);  // its "!"
     EXPECT_GT(count(QRect(1, 1, 30, 30), white), 300);
 }

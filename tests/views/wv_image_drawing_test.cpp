@@ -53,7 +53,8 @@ public:
     QRect ImageBlockAt(bool large) const {
         for (int i = topLine_; i < layout_.LineCount(); ++i)
             for (const TWVBlock& b : layout_.GetLine(i)->Blocks)
-                if (b.IsImage && b.LargeImage == large) return {b.X, (i - topLine_) * lineHeight_, b.Width, lineHeight_};
+                if (b.IsImage && b.LargeImage == large)
+                    return {b.X, (i - topLine_) * lineHeight_, b.Width, lineHeight_};
         return {-1, -1, 0, 0};
     }
     int Paints = 0;
@@ -83,8 +84,8 @@ protected:
                 canvas.Brush.Color = b.BackColor;
                 canvas.TextOut(b.X, y + 2, b.Text);
                 const TMyHtmlElem* e = layout_.Parser().GetElement(b.ElementIndex);
-                DrawWVImage(canvas, b, e ? std::string_view(e->GetTagText()) : std::string_view(), b.X, y,
-                            lineHeight_, baseFolder_, true, this);
+                DrawWVImage(canvas, b, e ? std::string_view(e->GetTagText()) : std::string_view(), b.X, y, lineHeight_,
+                            baseFolder_, true, this);
             }
             if (i == topLine_)
                 DrawWVImageContinuation(canvas, line, y, lineHeight_, 4, 0, line.BoxLevel, baseFolder_, true);
