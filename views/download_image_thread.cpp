@@ -8,9 +8,8 @@
 
 #include <utility>
 
-#include "diagnostics/exception_capture.h"
-#include "diagnostics/exception_reporter_core.h"
 #include "diagnostics/thread_tracer.h"
+#include "diagnostics/worker_exception.h"
 #include "foundation/file_io.h"
 #include "foundation/file_queries.h"
 #include "foundation/http_get_simple.h"
@@ -33,14 +32,6 @@ std::string FetchImage(const std::string& url) {
         LoadFileTo(bytes, url);
     }
     return bytes;
-}
-
-// Hands the exception being handled to the process's reporter, with the
-// thread as sender; without a reporter nothing is shown.
-void ReportException(QThread* thread) {
-    if (MyExcept == nullptr) return;
-    const TExceptionInfo info = CurrentExceptionInfo();
-    MyExcept->AppException(thread, &info);
 }
 
 }  // namespace
@@ -113,7 +104,7 @@ void TDownloadImageThread::Execute() {
         }
         HandBack();
     } catch (...) {
-        ReportException(this);
+        ReportWorkerException(this);
     }
     TraceThreadLeave();
 }

@@ -8,7 +8,7 @@
 #include "engine/check/binary_body_filter.h"
 #include "engine/check/check_lock.h"
 #include "engine/check/recheck_runner.h"
-#include "engine/check/worker_exception.h"
+#include "diagnostics/worker_exception.h"
 #include "engine/engine_state.h"
 #include "engine/http/idn_encoding.h"
 #include "engine/http/my_win_inet.h"

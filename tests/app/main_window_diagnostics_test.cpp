@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "diagnostics/trace_thread.h"
-#include "engine/check/worker_exception.h"
+#include "diagnostics/worker_exception.h"
 #include "main_window_fixture.h"
 
 namespace {

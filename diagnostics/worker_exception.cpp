@@ -1,4 +1,4 @@
-#include "engine/check/worker_exception.h"
+#include "diagnostics/worker_exception.h"
 
 #include "diagnostics/exception_capture.h"
 #include "diagnostics/exception_reporter_core.h"
