@@ -1,30 +1,22 @@
 // The light viewer's layout: a large real page laid out at the viewer's usual
 // width, table pages of growing size (the walk must stay linear), and the
-// visible-window copy that runs before every paint.
+// visible-window copy that runs before every paint. The viewer itself: one
+// paint of a screen of a long page, and a walk through it by Page Down.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
-#include <QGuiApplication>
 #include <QImage>
 
+#include "bench_support.h"
 #include "corpus.h"
 #include "foundation/canvas.h"
+#include "views/web_view_lite.h"
 #include "views/web_view_lite_pars.h"
 
 namespace {
-
-void EnsureGuiApplication() {
-    static std::unique_ptr<QGuiApplication> app;
-    if (QGuiApplication::instance() != nullptr) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "web_view_lite_bench";
-    static char* argv[] = {name, nullptr};
-    app = std::make_unique<QGuiApplication>(argc, argv);
-}
 
 // The measuring canvas as the viewer's panel has it: Verdana where present,
 // else the desktop's font, at 96 dpi.
@@ -77,7 +69,6 @@ std::string TablePage(int cells) {
 }
 
 void BM_LayoutLargePage(benchmark::State& state) {
-    EnsureGuiApplication();
     TMeasuring m;
     TWVPars pars(&m.canvas);
     const std::string& html = LargePage();
@@ -94,7 +85,6 @@ BENCHMARK(BM_LayoutLargePage)->Unit(benchmark::kMillisecond);
 // The same with a new layout object each time, as a viewer's first page:
 // every word is measured through the font once.
 void BM_LayoutLargePageFirstTime(benchmark::State& state) {
-    EnsureGuiApplication();
     TMeasuring m;
     const std::string& html = LargePage();
     for (auto _ : state) {
@@ -106,7 +96,6 @@ void BM_LayoutLargePageFirstTime(benchmark::State& state) {
 BENCHMARK(BM_LayoutLargePageFirstTime)->Unit(benchmark::kMillisecond);
 
 void BM_LayoutTableCells(benchmark::State& state) {
-    EnsureGuiApplication();
     TMeasuring m;
     TWVPars pars(&m.canvas);
     const std::string html = TablePage(static_cast<int>(state.range(0)));
@@ -123,7 +112,6 @@ BENCHMARK(BM_LayoutTableCells)
     ->Complexity(benchmark::oN);
 
 void BM_BuildVisibleLinesWords(benchmark::State& state) {
-    EnsureGuiApplication();
     TMeasuring m;
     TWVPars page(&m.canvas);
     page.Layout(LargePage(), 800, false);
@@ -140,4 +128,81 @@ void BM_BuildVisibleLinesWords(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildVisibleLinesWords)->Unit(benchmark::kMicrosecond);
 
+// A page of `lines` lines of a few words each, with a link and a bold word
+// now and then, as a long log or crawled page shows.
+std::string LongLinesPage(int lines) {
+    std::string html = "<html><body>";
+    for (int i = 0; i < lines; ++i) {
+        html += "Line " + std::to_string(i) + ": ";
+        if (i % 7 == 0)
+            html += "<a href=\"https://example.invalid/" + std::to_string(i) + "\">a link to page " +
+                    std::to_string(i) + "</a>";
+        else if (i % 5 == 0)
+            html += "<b>bold words</b> and plain words, with punctuation.";
+        else
+            html += "some plain text of the line, as a page would have it";
+        html += "<br>";
+    }
+    return html + "</body></html>";
+}
+
+// A viewer of 800 x 600 with the long page loaded.
+struct TViewerOnPage {
+    explicit TViewerOnPage(int lines) {
+        viewer.resize(800, 600);
+        viewer.Loaded();
+        viewer.LoadHtml(LongLinesPage(lines), "", "");
+        inner = viewer.InnerPanel();
+        image = QImage(inner->size(), QImage::Format_ARGB32);
+    }
+    void Paint() {
+        TCanvas canvas(&image);
+        inner->PaintTo(canvas);
+    }
+    TWebViewLite viewer;
+    TInnerPanel* inner = nullptr;
+    QImage image;
+};
+
+// One paint: the visible window cut into pieces, then every visible line
+// painted into an image.
+void BM_PaintScreenOfLongPage(benchmark::State& state) {
+    TViewerOnPage v(20000);
+    v.inner->ScrollToLine(v.inner->PageLayout().LineCount() / 2);
+    for (auto _ : state) {
+        v.Paint();
+        benchmark::DoNotOptimize(v.image.constBits());
+    }
+    state.SetLabel(std::to_string(v.inner->PageLayout().LineCount()) + " lines, " +
+                   std::to_string(v.inner->VisibleLineCount()) + " visible");
+}
+BENCHMARK(BM_PaintScreenOfLongPage)->Unit(benchmark::kMillisecond);
+
+// Home to End by Page Down, each page painted; the time per page is the
+// "page" rate inverted.
+void BM_PageDownWalk(benchmark::State& state) {
+    TViewerOnPage v(20000);
+    std::int64_t pages = 0;
+    for (auto _ : state) {
+        int key = Qt::Key_Home;
+        v.inner->KeyDown(key, {});
+        v.Paint();
+        int last = -1;
+        while (v.inner->TopLine() != last) {
+            last = v.inner->TopLine();
+            key = Qt::Key_PageDown;
+            v.inner->KeyDown(key, {});
+            v.Paint();
+            ++pages;
+        }
+    }
+    state.counters["per_page"] =
+        benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PageDownWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
+
+// In an application object that lives until the benches end, so no widget
+// or font outlives it.
+int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv); }

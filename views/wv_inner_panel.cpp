@@ -128,6 +128,14 @@ void TInnerPanel::SetWordSelection(bool words) {
 
 // ---- Painting ----
 
+namespace {
+
+bool IsBlankRun(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
+}  // namespace
+
 void TInnerPanel::SyncVisibleWindow(bool force) {
     const int now[4] = {width(), height(), TopLine(), VisibleLineCount()};
     if (!std::equal(std::begin(now), std::end(now), std::begin(lastPaint_))) {
@@ -195,10 +203,21 @@ void TInnerPanel::PaintTo(TCanvas& canvas) {
             }
         }
 
+        const TColor lineBack = canvas.Brush.Color;
         for (const TWVBlock& b : v.Blocks) {
             const int x = b.X - scrollX;
-            DrawRun(canvas, x, y, b.Text, b.Width, b.FontColor, b.BackColor, b.Bold, b.Underline || !b.Link.empty(),
-                    b.StrikeOut);
+            const bool underline = b.Underline || !b.Link.empty();
+            // Every other piece is a blank: without a line through it, it
+            // only shows its background, which is quicker filled than drawn.
+            if (!underline && !b.StrikeOut && IsBlankRun(b.Text)) {
+                if (WVBackColor(b.BackColor) != lineBack) {
+                    canvas.Brush.Color = WVBackColor(b.BackColor);
+                    canvas.FillRect(Rect(x, y, x + b.Width, y + lineHeight));
+                    canvas.Brush.Color = lineBack;
+                }
+                continue;
+            }
+            DrawRun(canvas, x, y, b.Text, b.Width, b.FontColor, b.BackColor, b.Bold, underline, b.StrikeOut);
             if (b.IsImage && b.ElementIndex >= 0 && showImages) DrawImage(canvas, b, x, y);
         }
 
