@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "controls/qv_status_bar.h"
+#include "platform/answer_hook.h"
+#include "support/developer_machine.h"
 #include "foundation/dpi_scaling.h"
 #include "support/screenshots.h"
 #include "web_view_lite_support.h"
@@ -226,6 +228,7 @@ TEST(WebViewLiteMenu, CopyIsGreyedWithoutASelectionAndOpeningForgetsTheHoveredLi
     EXPECT_EQ(menu->actions().at(0)->text(), "Copy");
     EXPECT_TRUE(menu->actions().at(1)->isSeparator());
     EXPECT_EQ(w.inner->property("PopupMenu").value<QMenu*>(), menu);
+    EXPECT_EQ(w.inner->DeveloperMenu(), nullptr);
 
     std::vector<std::pair<QObject*, std::string>> hovers;
     w.viewer->aaa_OnLinkHover = [&](QObject* sender, const std::string& url) { hovers.emplace_back(sender, url); };
@@ -242,6 +245,55 @@ TEST(WebViewLiteMenu, CopyIsGreyedWithoutASelectionAndOpeningForgetsTheHoveredLi
     w.Drag(w.At("alpha"), w.At("charlie"));
     EXPECT_TRUE(CopyEnabledInMenu(w, w.At("delta")));
     EXPECT_EQ(hovers.size(), 2u);
+}
+
+QAction* DeveloperItem(TInnerPanel* inner, const QString& caption) {
+    if (inner->DeveloperMenu() == nullptr) return nullptr;
+    for (QAction* a : inner->DeveloperMenu()->actions())
+        if (a->text() == caption) return a;
+    return nullptr;
+}
+
+TEST(WebViewLiteMenu, DeveloperItemsReloadAtTheirWidthAndKeepTheTopLine) {
+    bvtest::TDeveloperMachine developer;
+    ViewerWindow w(1600, 300);
+    ASSERT_NE(w.inner->DeveloperMenu(), nullptr);
+    QMenu* menu = w.inner->PopupMenu();
+    EXPECT_TRUE(menu->actions().at(2)->isSeparator());
+    EXPECT_EQ(menu->actions().at(3)->menu(), w.inner->DeveloperMenu());
+
+    w.viewer->Setaaa_WrapAtBorder(true);
+    w.Load(LongParagraph() + NumberedLines(80));
+    w.inner->ScrollToLine(20);
+    QAction* wrap60 = DeveloperItem(w.inner, "Wrap at 60");
+    ASSERT_NE(wrap60, nullptr);
+    wrap60->trigger();
+    EXPECT_FALSE(w.viewer->aaa_WrapAtBorder());
+    EXPECT_EQ(w.viewer->aaa_WrapPos(), 60);
+    EXPECT_EQ(w.inner->PageLayout().WidthPx, 60 * FixedXWidth(w.inner));
+    EXPECT_EQ(w.inner->TopLine(), 20);
+
+    // Characters instead of words: the selection goes, the page stays.
+    w.Paint();
+    w.Drag(w.At("line", 0.5, 0), w.At("line", 0.5, 1));
+    ASSERT_TRUE(w.inner->HasSelection());
+    DeveloperItem(w.inner, "Word or character selection")->trigger();
+    EXPECT_FALSE(w.inner->WordSelection());
+    EXPECT_FALSE(w.inner->HasSelection());
+    EXPECT_EQ(w.inner->TopLine(), 20);
+    w.Paint();
+    EXPECT_EQ(w.inner->VisibleLayout().GetLine(0)->Blocks.front().Text.size(), 1u);
+
+    std::vector<std::string> boxes;
+    TAnswerHook previous = SetAnswerHook([&](const TMessageRequest& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+    DeveloperItem(w.inner, "Item count...")->trigger();
+    SetAnswerHook(previous);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Items: " + std::to_string(w.inner->PageLayout().ItemCount()) + "\r\n\r\n", 0), 0u)
+        << boxes[0];
 }
 
 // The page the log window shows for a checked URL.
