@@ -10,6 +10,7 @@
 #include "foundation/file_queries.h"
 #include "foundation/string_routines.h"
 #include "foundation/url_paths.h"
+#include "views/wv_image_cache.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ void TWVScrollBar::SetShown(bool shown) { (frame_ != nullptr ? frame_ : this)->s
 
 TWebViewLite::TWebViewLite(QWidget* parent) : TPanel(parent) {
     resize(185, 41);
+    // One picture cache for every viewer of the program.
+    CreateImageCache();
 
     vertBar_ = new TWVScrollBar(Qt::Vertical, this);
     vertBar_->resize(kBarSize, height());

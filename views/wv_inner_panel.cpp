@@ -9,10 +9,12 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QPointer>
 
 #include "foundation/dpi_scaling.h"
 #include "foundation/text_drawing.h"
 #include "views/web_view_lite.h"
+#include "views/wv_image_drawing.h"
 
 std::string WVFontName(bool mono) {
     const QString wanted = mono ? QStringLiteral("Consolas") : QStringLiteral("Verdana");
@@ -221,8 +223,7 @@ void TInnerPanel::PaintTo(TCanvas& canvas) {
             if (b.IsImage && b.ElementIndex >= 0 && showImages) DrawImage(canvas, b, x, y);
         }
 
-        if (y == top && showImages && v.ImageRow >= 2)
-            DrawImageContinuation(canvas, v, p.BoxLevel * spaceWidth - scrollX, y);
+        if (y == top && showImages && v.ImageRow >= 2) DrawImageContinuation(canvas, v, p.BoxLevel, y);
 
         canvas.Pen.Color = WVBoxLineColor();
         const int level = p.BoxLevel;
@@ -298,11 +299,17 @@ int TInnerPanel::BoxRightX(const TWVLine& line, int k) {
     return line.GetBoxRight(k - 1) + (pageLayout_->MaxBoxLevel() - (k - 1)) * SpaceWidth();
 }
 
-void TInnerPanel::DrawImage(TCanvas& /*canvas*/, const TWVBlock& /*block*/, int /*x*/, int /*y*/) {
-    // Pictures are not drawn yet: the image marker stands for them.
+void TInnerPanel::DrawImage(TCanvas& canvas, const TWVBlock& block, int x, int y) {
+    // The visible pieces keep the page layout's element indexes.
+    const TMyHtmlElem* element = pageLayout_->Parser().GetElement(block.ElementIndex);
+    DrawWVImage(canvas, block, element != nullptr ? std::string_view(element->GetTagText()) : std::string_view(), x, y,
+                LineHeight(), viewer_->BaseFolder(), viewer_->ShowImages(), QPointer<QObject>(this));
 }
 
-void TInnerPanel::DrawImageContinuation(TCanvas& /*canvas*/, const TWVLine& /*line*/, int /*x*/, int /*y*/) {}
+void TInnerPanel::DrawImageContinuation(TCanvas& canvas, const TWVLine& line, int boxLevel, int y) {
+    DrawWVImageContinuation(canvas, line, y, LineHeight(), SpaceWidth(), ScrollX(), boxLevel, viewer_->BaseFolder(),
+                            viewer_->ShowImages());
+}
 
 void TInnerPanel::ImageDone() { update(); }
 

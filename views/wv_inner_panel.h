@@ -21,14 +21,11 @@
 
 #include "foundation/canvas.h"
 #include "views/web_view_lite_pars.h"
+#include "views/wv_image_cache.h"
 
 class QMenu;
 class QAction;
 class TWebViewLite;
-
-// Posted to the panel when an image it asked for has arrived (WM_USER+1):
-// it repaints.
-inline const QEvent::Type kWVImageDoneEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 
 // The family of the viewer's text: "Consolas" when mono, else "Verdana";
 // where missing, the system's fixed font or the application's font.
@@ -111,8 +108,9 @@ public:
     int BoxRightX(const TWVLine& line, int k);
     // The picture of an image block, right after its marker was drawn.
     void DrawImage(TCanvas& canvas, const TWVBlock& block, int x, int y);
-    // The lower part of a large image whose first rows lie above the window.
-    void DrawImageContinuation(TCanvas& canvas, const TWVLine& line, int x, int y);
+    // The lower part of a large image whose first rows lie above the window;
+    // boxLevel is the page line's.
+    void DrawImageContinuation(TCanvas& canvas, const TWVLine& line, int boxLevel, int y);
     // An image arrived: repaint.
     void ImageDone();
 
