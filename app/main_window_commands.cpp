@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <thread>
 
 #include "app/about_dialog.h"
@@ -21,6 +22,7 @@
 #include "app/browser_exe_dialog.h"
 #include "app/exclusion_list_dialog.h"
 #include "app/find_dialog.h"
+#include "app/log_dialog.h"
 #include "app/main_window.h"
 #include "controls/form_preparation.h"
 #include "controls/progress_window.h"
@@ -307,9 +309,12 @@ void TfrmMain::ActionShowLogExecute() {
     RunLogDialog(bookmark != nullptr ? bookmark->Url() : std::string());
 }
 
-// The log window is not built yet; its dialog will be shown here, freed
-// afterwards also when it throws.
-void TfrmMain::RunLogDialog(const std::string& /*presetUrl*/) {}
+// Shown for this one time and freed afterwards, also when it throws.
+void TfrmMain::RunLogDialog(const std::string& presetUrl) {
+    const auto dialog = std::make_unique<TdlgLog>(this);
+    dialog->PresetUrl = presetUrl;
+    dialog->exec();
+}
 
 void TfrmMain::mnuExclusionListClick() {
     TdlgExclusionList dialog(this);

@@ -22,6 +22,7 @@
 #include "app/browser_exe_dialog.h"
 #include "app/field_dialogs.h"
 #include "app/find_dialog.h"
+#include "app/log_dialog.h"
 #include "app/website_dialog.h"
 #include "controls/progress_window.h"
 #include "controls/qv_bit_btn.h"
@@ -284,6 +285,7 @@ TEST_F(CommandsTest, EachWindowKeyRunsItsCommandOnceWithTheFocusInTheGrid) {
         w.ngBookmarks->SetFocus();
         QSignalSpy spy(k.action, &QAction::triggered);
         if (k.action == w.ActionFind) WhenModal<TdlgFind>([](TdlgFind* d) { d->reject(); });
+        if (k.action == w.ActionShowLog) WhenModal<TdlgLog>([](TdlgLog* d) { d->close(); });
         QTest::keyClick(Tree(), k.key, k.modifiers);
         QTest::keyRelease(Tree(), Qt::Key_Control, Qt::NoModifier);
         EXPECT_EQ(spy.count(), 1) << k.action->objectName().toStdString();
