@@ -33,6 +33,7 @@
 #include "engine/check/check_lock.h"
 #include "engine/check/check_test_world.h"
 #include "engine/engine_state.h"
+#include "engine/sources/program_settings.h"
 #include "foundation/dpi_scaling.h"
 #include "foundation/shell_open.h"
 #include "foundation/string_routines.h"
@@ -177,6 +178,11 @@ TEST_F(LogDialogTest, StartsAsDesigned) {
     EXPECT_EQ(dialog->tsPage->Caption(), "Page");
     EXPECT_EQ(LogDialog, dialog.get());
     EXPECT_EQ(dialog->focusWidget(), dialog->dfUrl);
+    // The panel stays on top and the pages fill the rest at any size.
+    dialog->resize(ScaleForDpi(800), ScaleForDpi(600));
+    EXPECT_EQ(dialog->Panel1->geometry(), QRect(0, 0, ScaleForDpi(800), ScaleForDpi(89)));
+    EXPECT_EQ(dialog->QVPageControl1->geometry(),
+              QRect(0, ScaleForDpi(89), ScaleForDpi(800), ScaleForDpi(600) - ScaleForDpi(89)));
     // The status panel sits at the bottom of the page area.
     dialog->QVPageControl1->SetActivePage(dialog->tsPage);
     QWidget* page = dialog->WebViewLite1->Widget();
@@ -234,6 +240,7 @@ TEST_F(LogDialogTest, GetRequestsTheCleanedUrlAndShowsEachLineWhileTheBodyStillC
     ASSERT_EQ(server.RequestCount(), 1);
     EXPECT_EQ(server.Requests()[0].target, "/a%20b/x.htm?q=1&r=2");
     EXPECT_EQ(server.Requests()[0].Header("accept-language"), "en");
+    EXPECT_EQ(server.Requests()[0].Header("user-agent"), GetCheckUserAgent());
     EXPECT_TRUE(HasLine(dialog->MemoLog, "Statuscode: 200"));
     EXPECT_TRUE(HasLineStarting(dialog->MemoLog, "cmd> Read file, total len=" + std::to_string(body.size())));
     const int logLines = dialog->MemoLog->GetLines()->Count();
