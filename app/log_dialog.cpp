@@ -20,7 +20,7 @@
 #include "diagnostics/thread_tracer.h"
 #include "engine/check/binary_body_filter.h"
 #include "engine/check/recheck_runner.h"
-#include "engine/check/worker_exception.h"
+#include "diagnostics/worker_exception.h"
 #include "engine/check/worker_threads.h"
 #include "engine/http/idn_encoding.h"
 #include "engine/http/my_win_inet.h"
@@ -34,7 +34,7 @@
 #include "foundation/string_routines.h"
 #include "foundation/url_coding.h"
 #include "foundation/url_parts.h"
-#include "views/page_viewer.h"
+#include "views/web_view_lite.h"
 #include "views/plus_memo.h"
 
 TdlgLog* LogDialog = nullptr;
@@ -236,24 +236,30 @@ TdlgLog::TdlgLog(QWidget* owner) : TModalDialog(owner) {
     tsPage->setObjectName(QStringLiteral("tsPage"));
     tsPage->SetCaption("Page");
     tsPage->SetTabWidth(S(52));
-    WebViewLite1 = CreatePageViewer(tsPage);
-    WebViewLite1->Widget()->setObjectName(QStringLiteral("WebViewLite1"));
+    WebViewLite1 = new TWebViewLite(tsPage);
+    WebViewLite1->setObjectName(QStringLiteral("WebViewLite1"));
     WebViewLite1->Setaaa_Border(false);
     WebViewLite1->Setaaa_WrapAtBorder(true);
-    SetAlign(WebViewLite1->Widget(), TAlign::alClient);
-    WebViewLite1->Setaaa_OnLinkClick(
-        [this](QObject* sender, const std::string& url) { WebViewLite1aaa_OnLinkClick(sender, url); });
-    WebViewLite1->Setaaa_OnLinkHover(
-        [this](QObject* sender, const std::string& url) { WebViewLite1aaa_OnLinkHover(sender, url); });
+    SetAlign(WebViewLite1, TAlign::alClient);
+    WebViewLite1->Loaded();
+    WebViewLite1->aaa_OnLinkClick = [this](QObject* sender, const std::string& url) {
+        WebViewLite1aaa_OnLinkClick(sender, url);
+    };
+    WebViewLite1->aaa_OnLinkHover = [this](QObject* sender, const std::string& url) {
+        WebViewLite1aaa_OnLinkHover(sender, url);
+    };
 
     // A status panel whose parent is no status line: it stays where it is
-    // docked, at the bottom of the page.
-    QVStatusBar1 = new TQVStatusBar(WebViewLite1->Widget());
+    // docked, at the bottom of the page. Placed at the bottom first, so that
+    // it docks below the viewer's horizontal bar.
+    QVStatusBar1 = new TQVStatusBar(WebViewLite1);
     QVStatusBar1->setObjectName(QStringLiteral("QVStatusBar1"));
     QVStatusBar1->Setaaa_IsStatusPanel(true);
     QVStatusBar1->SetMyHeaderHeight(23);
     QVStatusBar1->resize(QVStatusBar1->width(), 23);
     QVStatusBar1->Loaded();
+    QVStatusBar1->setGeometry(0, WebViewLite1->height() - QVStatusBar1->height(), WebViewLite1->width(),
+                              QVStatusBar1->height());
     SetAlign(QVStatusBar1, TAlign::alBottom);
 
     QVPageControl1->Loaded();

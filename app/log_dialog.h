@@ -22,7 +22,7 @@ class QCloseEvent;
 class QLineEdit;
 class TButton;
 class TMyWinInet;
-class TPageViewer;
+class TWebViewLite;
 class TPlusMemo;
 class TQVButton;
 class TQVPageControl;
@@ -103,7 +103,7 @@ public:
     TQVTabSheet* tsHtmlSource;
     TPlusMemo* MemoSource;
     TQVTabSheet* tsPage;
-    TPageViewer* WebViewLite1;
+    TWebViewLite* WebViewLite1;
     TQVStatusBar* QVStatusBar1;
 
     // Set by the main window before showing.

@@ -14,7 +14,6 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
-#include <QTextBrowser>
 #include <QTimer>
 
 #include <algorithm>
@@ -40,7 +39,7 @@
 #include "platform/answer_hook.h"
 #include "support/http_test_server.h"
 #include "support/screenshots.h"
-#include "views/page_viewer_placeholder.h"
+#include "views/web_view_lite.h"
 #include "views/plus_memo.h"
 
 namespace {
@@ -144,7 +143,21 @@ protected:
     }
     std::string LogCaption() const { return dialog->tsLog->Caption(); }
     std::string SourceCaption() const { return dialog->tsHtmlSource->Caption(); }
-    TPagePlaceholder* Page() const { return dynamic_cast<TPagePlaceholder*>(dialog->WebViewLite1); }
+    TWebViewLite* Page() const { return dialog->WebViewLite1; }
+    // The centre of the first piece of the page showing word, in the
+    // viewer's panel; (-1, -1) when none is in view.
+    QPoint PieceAt(const std::string& word) const {
+        TInnerPanel* panel = Page()->InnerPanel();
+        QApplication::processEvents();
+        panel->repaint();
+        const TWVPars& visible = panel->VisibleLayout();
+        for (int i = 0; i < visible.LineCount(); ++i)
+            for (const TWVBlock& b : visible.GetLine(i)->Blocks)
+                if (b.Text == word)
+                    return {b.X - panel->ScrollX() + b.Width / 2,
+                            i * panel->LineHeight() + panel->TopMargin() + panel->LineHeight() / 2};
+        return {-1, -1};
+    }
     // The page tab made active with the mouse, as the user does.
     void ClickPageTab() {
         TQVPageControl* pc = dialog->QVPageControl1;
@@ -185,9 +198,12 @@ TEST_F(LogDialogTest, StartsAsDesigned) {
               QRect(0, ScaleForDpi(89), ScaleForDpi(800), ScaleForDpi(600) - ScaleForDpi(89)));
     // The status panel sits at the bottom of the page area.
     dialog->QVPageControl1->SetActivePage(dialog->tsPage);
-    QWidget* page = dialog->WebViewLite1->Widget();
+    TWebViewLite* page = dialog->WebViewLite1;
     EXPECT_EQ(dialog->QVStatusBar1->geometry().bottom(), page->contentsRect().bottom());
     EXPECT_EQ(dialog->QVStatusBar1->width(), page->contentsRect().width());
+    // The viewer's horizontal bar docks above the status panel.
+    const QWidget* bar = page->HorzScrollBar()->parentWidget();
+    EXPECT_LE(bar->geometry().bottom(), dialog->QVStatusBar1->geometry().top() - 1);
     EXPECT_FALSE(Page()->aaa_Border());
     EXPECT_TRUE(Page()->aaa_WrapAtBorder());
     Snap(dialog.get(), "empty_page_tab");
@@ -369,8 +385,7 @@ TEST_F(LogDialogTest, FreeingTheDialogDuringAGetEndsTheWorkerFirst) {
 
 TEST_F(LogDialogTest, PageTabShowsTheSourceWithoutScriptsAndReportsItsLinks) {
     ShowWith("https://");
-    TPagePlaceholder* page = Page();
-    ASSERT_NE(page, nullptr);
+    TWebViewLite* page = Page();
     dialog->MemoSource->SetText(
         "<html><head><script>alert('boo');</script></head>\n"
         "<body><h1>Title</h1><p>Go <a href=\"https://127.0.0.1/next\">next page</a> now.</p></body></html>");
@@ -379,36 +394,33 @@ TEST_F(LogDialogTest, PageTabShowsTheSourceWithoutScriptsAndReportsItsLinks) {
     EXPECT_EQ(page->Content().find("alert"), std::string::npos);
     EXPECT_NE(page->Content().find("<a href=\"https://127.0.0.1/next\">next page</a>"), std::string::npos);
     EXPECT_EQ(page->PageUrl(), "");
-    EXPECT_EQ(page->BaseFolder(), "");
-    EXPECT_EQ(page->Browser()->toPlainText().toStdString().find("alert"), std::string::npos);
+    // No base folder: the viewer's folder of relative images is the root.
+    EXPECT_EQ(page->BaseFolder(), "/");
+    EXPECT_EQ(PieceAt("alert"), QPoint(-1, -1));
 
     // The link under the mouse shows in the status panel; a click opens it.
-    QTextBrowser* browser = page->Browser();
-    const int at = static_cast<int>(browser->toPlainText().indexOf("next page"));
-    ASSERT_GE(at, 0);
-    QTextCursor cursor(browser->document());
-    cursor.setPosition(at + 2);
-    const QPoint link = browser->cursorRect(cursor).center();
-    QTest::mouseMove(browser->viewport(), link);
+    TInnerPanel* panel = page->InnerPanel();
+    const QPoint link = PieceAt("next");
+    ASSERT_NE(link, QPoint(-1, -1));
+    QTest::mouseMove(panel, link);
     ASSERT_TRUE(Eventually([this] { return dialog->QVStatusBar1->Text() == "https://127.0.0.1/next"; }));
     Snap(dialog.get(), "page_tab_link_hover");
-    QTest::mouseClick(browser->viewport(), Qt::LeftButton, Qt::NoModifier, link);
+    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, link);
     EXPECT_EQ(opened, (std::vector<std::string>{"https://127.0.0.1/next"}));
     // Leaving the link empties the status panel.
-    QTest::mouseMove(browser->viewport(), QPoint(browser->viewport()->width() - 5, browser->viewport()->height() - 5));
+    QTest::mouseMove(panel, QPoint(panel->width() - 5, panel->height() - 5));
     EXPECT_TRUE(Eventually([this] { return dialog->QVStatusBar1->Text().isEmpty(); }));
 }
 
 TEST_F(LogDialogTest, PageTabWithAnEmptySourceIsOnlyCleared) {
     ShowWith("https://");
-    TPagePlaceholder* page = Page();
-    ASSERT_NE(page, nullptr);
+    TWebViewLite* page = Page();
     page->LoadHtml("<p>left over</p>", "https://x/", "/tmp");
     ASSERT_TRUE(page->IsHtml());
     ClickPageTab();
     EXPECT_FALSE(page->IsHtml());
     EXPECT_EQ(page->Content(), "");
-    EXPECT_EQ(page->Browser()->toPlainText().toStdString(), "");
+    EXPECT_EQ(PieceAt("left"), QPoint(-1, -1));
 }
 
 // The marked word's background in the log, behind its first letters.
@@ -498,7 +510,7 @@ TEST_F(LogDialogTest, EdgeShowsTheBrowsersHeadersStatusAndPageDespiteALeftOverAb
     Snap(dialog.get(), "log_after_edge");
 
     ClickPageTab();
-    EXPECT_NE(Page()->Browser()->toPlainText().toStdString().find("Seen by the browser"), std::string::npos);
+    EXPECT_NE(PieceAt("Seen"), QPoint(-1, -1));
     Snap(dialog.get(), "page_after_edge");
 }
 
