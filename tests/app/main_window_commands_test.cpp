@@ -17,6 +17,7 @@
 #include <QWindowStateChangeEvent>
 
 #include <map>
+#include <memory>
 #include <tuple>
 
 #include "app/browser_exe_dialog.h"
@@ -148,12 +149,17 @@ void WhenModal(Fn fn) {
     auto* timer = new QTimer;
     timer->setInterval(5);
     QDeadlineTimer deadline(10000);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn, deadline] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+    auto seen = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, fn, deadline, seen] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        // Acted on at the second tick only: at the first, the dialog may
+        // still be inside its show, before its own loop runs, and a close
+        // then would leave that loop waiting for ever.
+        if (dialog != nullptr && ++*seen >= 2) {
             timer->stop();
             timer->deleteLater();
             fn(dialog);
-        } else if (deadline.hasExpired()) {
+        } else if (dialog == nullptr && deadline.hasExpired()) {
             // Another window came up modal, or none: fail instead of hanging
             // in that window's own loop.
             timer->stop();
