@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the end-to-end scenario in the normal build and copies three of its
-# screen pictures into docs/ for the readme: the main window after a check,
-# the log window and the report.
+# pictures into docs/ for the readme: the main window after a check, the log
+# window over it with its log tab, and the report. The program's pictures
+# show its windows only, not the rest of the screen.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/build.sh" release
@@ -24,7 +25,6 @@ copy() {
   fi
 }
 copy errors_to_top main-window.png
-# The log window's step takes its picture once the window exists.
-copy log_window log-window.png
+copy log_tab log-window.png
 copy report_page report.png
-[ "$copied" -gt 0 ]
+[ "$copied" -eq 3 ]

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRect>
 
 #include <algorithm>
 #include <chrono>
@@ -106,7 +107,8 @@ protected:
 
     void TearDown() override {
         if (HasFailure()) {
-            Shot("failed_at_" + step_);
+            // The whole screen: whatever else shows may tell why.
+            bvtest::SaveScreenshot(x_.GrabScreen(), "failed_at_" + step_);
             const std::string log = dataDir_ + "/brokvine.err";
             if (FileExists(log))
                 QFile::copy(QString::fromStdString(log),
@@ -141,7 +143,17 @@ protected:
         std::printf("[ step     ] %-22s %.2f s\n", name.c_str(), Seconds(start));
         return true;
     }
-    std::string Shot(const std::string& name) { return bvtest::SaveScreenshot(x_.GrabScreen(), name); }
+    // A picture of the program's windows (the main window with its open
+    // dialogs and menus), or of the whole screen when none shows.
+    std::string Shot(const std::string& name) {
+        const QImage screen = x_.GrabScreen();
+        QRect area;
+        if (program_)
+            for (const TScreenWindow& w : x_.Windows())
+                if (w.pid == program_->Pid()) area |= QRect(w.x, w.y, w.width, w.height);
+        area &= screen.rect();
+        return bvtest::SaveScreenshot(area.isEmpty() ? screen : screen.copy(area), name);
+    }
 
     // --- the program ---
 
@@ -300,7 +312,17 @@ protected:
         return last.rfind("file://", 0) == 0 ? last.substr(7) : last;
     }
 
-    std::string LogWindowStep();
+    void LogWindowStep();
+
+    // All the text of the dialog's control under the point (relative to
+    // the dialog) through the control's own select-all and copy keys.
+    std::string CopyAllAt(int dx, int dy) {
+        x_.Click(dialog_.x + dx, dialog_.y + dy);
+        x_.Key(XK_a, ControlMask);
+        x_.Key(XK_c, ControlMask);
+        Settle(100);
+        return x_.ClipboardText().value_or("");
+    }
 
     // A picture of an HTML file as headless Chromium draws it.
     void PictureOfPage(const std::string& file, const std::string& name) {
@@ -330,10 +352,90 @@ protected:
     int toolBarY_ = 37;
 };
 
-// The log window on one failed URL (HTTP log, headers, source, page tab).
-// The log window is not part of the program yet: this step is filled in
-// when it is, and until then only notes that it was passed over.
-std::string FirstHour::LogWindowStep() { return "the log window is not there yet"; }
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string WithoutLineBreaks(std::string text) {
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    return text;
+}
+
+// The log window on one failed URL: its HTTP log with the headers, the
+// page source and the page, each read from what the window lets a user
+// select and copy.
+void FirstHour::LogWindowStep() {
+    const std::string url = site_->Url("/broken.html");
+    Find("Special 3");
+    ASSERT_EQ(CopiedUrl(), url);
+    Ctrl('l');
+    ASSERT_TRUE(WaitForDialog()) << "no log window";
+    EXPECT_EQ(dialog_.title, "Show Log");
+
+    // The window's layout: the URL panel on top, below it the tab row
+    // (each tab as wide as its caption with its count), then the page of
+    // the active tab.
+    constexpr int kTabRowY = 89 + 13;
+    constexpr int kLogTabX = 40, kSourceTabX = 200, kPageTabX = 320;
+    const int pageY = 89 + 26 + 60;
+
+    // The URL field has the keyboard and the row's URL.
+    x_.Key(XK_a, ControlMask);
+    x_.Key(XK_c, ControlMask);
+    Settle(100);
+    EXPECT_EQ(x_.ClipboardText().value_or(""), url);
+    Shot(std::to_string(stepNumber_ + 1) + "_log_opened");
+
+    // Enter presses GET, the default button.
+    const int before = server_.RequestCount("/broken.html");
+    x_.Key(XK_Return);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return server_.RequestCount("/broken.html") > before; }, 10000))
+        << "GET asked the server nothing";
+
+    // The source comes last, when the request has ended.
+    x_.Click(dialog_.x + kSourceTabX, dialog_.y + kTabRowY);
+    std::string source;
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] {
+            source = CopyAllAt(200, pageY);
+            return source.find("</html>") != std::string::npos;
+        },
+        15000, 200))
+        << "no page source: " << source;
+    // Long lines are broken for reading, nothing else changes.
+    EXPECT_EQ(WithoutLineBreaks(source), e2e::PageHtml("Broken", ""));
+    for (const std::string& line : Lines(source)) EXPECT_LE(line.size(), 80u) << line;
+    Shot(std::to_string(stepNumber_ + 1) + "_source_tab");
+
+    x_.Click(dialog_.x + kLogTabX, dialog_.y + kTabRowY);
+    Settle(100);
+    Shot(std::to_string(stepNumber_ + 1) + "_log_tab");
+    const std::string log = CopyAllAt(200, pageY);
+    const auto lines = Lines(log);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Statuscode: 500"), lines.end()) << log;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "hdr> Content-Type: text/html; charset=utf-8"), lines.end()) << log;
+
+    // The page: the source drawn, selected with the mouse and copied.
+    x_.Click(dialog_.x + kPageTabX, dialog_.y + kTabRowY);
+    Settle(200);
+    x_.Drag(dialog_.x + 20, dialog_.y + 89 + 26 + 12, dialog_.x + dialog_.width - 40, dialog_.y + dialog_.height - 60);
+    x_.Key(XK_c, ControlMask);
+    Settle(100);
+    const std::string page = x_.ClipboardText().value_or("");
+    EXPECT_NE(page.find("Broken"), std::string::npos) << page;
+    EXPECT_NE(page.find("Some text so that the page is a page."), std::string::npos) << page;
+    EXPECT_EQ(page.find("<h1>"), std::string::npos) << page;
+    Shot(std::to_string(stepNumber_ + 1) + "_page_tab");
+
+    x_.Key(XK_Escape);
+    ASSERT_TRUE(WaitForNoDialog()) << "Esc did not close the log window";
+}
 
 TEST_F(FirstHour, FromAFreshProfileToAReport) {
     // The user's Chromium profile.
@@ -404,8 +506,7 @@ TEST_F(FirstHour, FromAFreshProfileToAReport) {
         MenuItemFromBottom(1, 0);
     }));
 
-    // Not a step yet: no picture is taken until there is a window to show.
-    std::printf("[ skipped  ] log_window: %s\n", LogWindowStep().c_str());
+    ASSERT_TRUE(Step("log_window", [&] { LogWindowStep(); }));
 
     ASSERT_TRUE(Step("browser_recheck", [&] {
         Find("Botwall");

@@ -11,14 +11,16 @@ namespace {
 
 const std::vector<std::string> kHtml = {"Content-Type: text/html; charset=utf-8"};
 
-std::string Page(const std::string& title, const std::string& body) {
-    return "<!DOCTYPE html><html><head><title>" + title + "</title></head><body><h1>" + title + "</h1>" + body +
-           "<p>Some text so that the page is a page.</p></body></html>";
-}
+std::string Page(const std::string& title, const std::string& body) { return PageHtml(title, body); }
 
 std::string Link(const std::string& href) { return "<a href=\"" + href + "\">" + href + "</a> "; }
 
 }  // namespace
+
+std::string PageHtml(const std::string& title, const std::string& body) {
+    return "<!DOCTYPE html><html><head><title>" + title + "</title></head><body><h1>" + title + "</h1>" + body +
+           "<p>Some text so that the page is a page.</p></body></html>";
+}
 
 Site::Site(bvtest::THttpTestServer& server, const std::string& filesDir) : server_(server) {
     server.Answer("/missing.html", THttpScript::Response(404, kHtml, Page("Gone", "")));

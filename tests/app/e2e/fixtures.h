@@ -17,6 +17,9 @@ namespace e2e {
 // A status code text and a status text.
 using TPair = std::pair<std::string, std::string>;
 
+// The HTML of a page of the site: its title as title and heading, then body.
+std::string PageHtml(const std::string& title, const std::string& body);
+
 // The site on the test server. Every special page has the result pair the
 // check gives it; all others under /ok/ are plain pages.
 class Site {

@@ -145,6 +145,26 @@ void XSession::Click(int x, int y, int button) {
     Pause(50);
 }
 
+void XSession::Drag(int fromX, int fromY, int toX, int toY) {
+    if (!display_) return;
+    XTestFakeMotionEvent(display_, -1, fromX, fromY, CurrentTime);
+    Sync();
+    Pause(30);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    Sync();
+    Pause(30);
+    constexpr int kSteps = 8;
+    for (int i = 1; i <= kSteps; ++i) {
+        XTestFakeMotionEvent(display_, -1, fromX + (toX - fromX) * i / kSteps, fromY + (toY - fromY) * i / kSteps,
+                             CurrentTime);
+        Sync();
+        Pause(20);
+    }
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    Sync();
+    Pause(50);
+}
+
 std::optional<std::string> XSession::ClipboardText(int timeoutMs) {
     if (!display_) return std::nullopt;
     const Atom clipboard = XInternAtom(display_, "CLIPBOARD", False);

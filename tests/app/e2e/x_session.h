@@ -50,6 +50,9 @@ public:
     void Type(std::string_view text);
     // Moves the pointer to the screen position and clicks the button.
     void Click(int x, int y, int button = 1);
+    // Presses the left button at one screen position, moves the pointer to
+    // the other in a few steps and lets go there.
+    void Drag(int fromX, int fromY, int toX, int toY);
 
     // The clipboard's text as its owner hands it out; nullopt when nobody
     // owns the clipboard or no answer came within timeoutMs.
