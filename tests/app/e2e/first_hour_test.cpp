@@ -224,11 +224,13 @@ protected:
         const bool shown =
             x_.WaitForWindow([&](const TScreenWindow& w) { return w.id != main_.id && w.pid == program_->Pid(); }, 5000)
                 .has_value();
-        if (!shown)
-            for (const TScreenWindow& w : x_.Windows())
-                std::printf("window %lx pid %d '%s' %d,%d %dx%d\n", w.id, w.pid, w.title.c_str(), w.x, w.y, w.width,
-                            w.height);
+        if (!shown) PrintWindows();
         return shown;
+    }
+    void PrintWindows() {
+        for (const TScreenWindow& w : x_.Windows())
+            std::printf("window %lx pid %d '%s' %d,%d %dx%d\n", w.id, w.pid, w.title.c_str(), w.x, w.y, w.width,
+                        w.height);
     }
 
     // The source drop-down of the first tool button, then the item that
@@ -261,10 +263,15 @@ protected:
             [&](const TScreenWindow& w) { return w.id != main_.id && w.pid == program_->Pid() && !w.title.empty(); },
             timeoutMs);
         if (d) dialog_ = *d;
+        if (!d) PrintWindows();
         return d.has_value();
     }
     bool WaitForNoDialog() {
         const bool gone = x_.WaitForNoWindow([&](const TScreenWindow& w) { return w.id == dialog_.id; }, 5000);
+        if (!gone) {
+            std::printf("still open: %lx '%s'\n", dialog_.id, dialog_.title.c_str());
+            PrintWindows();
+        }
         Refocus();
         return gone;
     }
