@@ -262,9 +262,19 @@ protected:
         auto d = x_.WaitForWindow(
             [&](const TScreenWindow& w) { return w.id != main_.id && w.pid == program_->Pid() && !w.title.empty(); },
             timeoutMs);
-        if (d) dialog_ = *d;
-        if (!d) PrintWindows();
-        return d.has_value();
+        if (!d) {
+            PrintWindows();
+            return false;
+        }
+        dialog_ = *d;
+        // A window manager gives a new window the keyboard; without one the
+        // test does, so that the next key cannot reach the window below.
+        if (!e2e::WaitUntil([&] { return x_.FocusWindow() == dialog_.id; }, 1000)) {
+            x_.Activate(dialog_.id);
+            e2e::WaitUntil([&] { return x_.FocusWindow() == dialog_.id; }, 2000);
+        }
+        Settle(50);
+        return true;
     }
     bool WaitForNoDialog() {
         const bool gone = x_.WaitForNoWindow([&](const TScreenWindow& w) { return w.id == dialog_.id; }, 5000);
