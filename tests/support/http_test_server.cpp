@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <csignal>
 #include <cstdlib>
 #include <list>
@@ -222,18 +223,29 @@ struct THttpTestServer::TState {
     mutable std::mutex lock;
     mutable std::condition_variable changed;
     bool stopping = false;
-    std::map<std::string, THttpScript, std::less<>> scripts;
+    // Scripts are shared, never copied per request: an answer of megabytes
+    // is built once and written from the same bytes every time.
+    std::map<std::string, std::shared_ptr<const THttpScript>, std::less<>> scripts;
     std::map<std::string, THandler, std::less<>> handlers;
     THandler fallback;
     std::vector<THttpRequestRecord> records;
     int connections = 0;
 
+    // Each connection has a thread of its own for as long as it lives; a
+    // thread whose connection has ended waits for the next one, so that a
+    // server under many short connections does not make a thread for each.
     struct TConnection {
         int fd = -1;
-        std::thread thread;
-        bool finished = false;
+        int number = 0;
     };
-    std::list<TConnection> live;  // guarded by lock
+    struct TWorker {
+        std::thread thread;
+        int fd = -1;  // the connection served now; guarded by lock
+    };
+    std::list<TWorker> workers;        // guarded by lock
+    std::deque<TConnection> accepted;  // not yet taken by a worker; guarded by lock
+    int idleWorkers = 0;               // guarded by lock
+    std::condition_variable work;
     std::thread acceptor;
 
     // --- waiting, ended by Stop()
@@ -305,7 +317,7 @@ struct THttpTestServer::TState {
         return true;
     }
 
-    THttpScript ScriptFor(const THttpRequestRecord& request) const {
+    std::shared_ptr<const THttpScript> ScriptFor(const THttpRequestRecord& request) const {
         THandler handler;
         {
             std::lock_guard guard(lock);
@@ -313,9 +325,9 @@ struct THttpTestServer::TState {
             if (auto it = handlers.find(request.target); it != handlers.end()) handler = it->second;
             else handler = fallback;
         }
-        if (handler) return handler(request);
-        return THttpScript::Response(404, {"Content-Type: text/html"},
-                                     "<html><head><title>Not Found</title></head></html>");
+        if (handler) return std::make_shared<const THttpScript>(handler(request));
+        return std::make_shared<const THttpScript>(THttpScript::Response(
+            404, {"Content-Type: text/html"}, "<html><head><title>Not Found</title></head></html>"));
     }
 
     // Keeps the connection until the client closes it or the server stops.
@@ -369,9 +381,9 @@ struct THttpTestServer::TState {
         return true;
     }
 
-    void Serve(TConnection* connection, int number) {
+    void Serve(int fd, int number) {
         TIo io;
-        io.fd = connection->fd;
+        io.fd = fd;
         bool ok = true;
         if (mode == TMode::Tls) {
             io.ssl = SSL_new(ssl);
@@ -397,56 +409,58 @@ struct THttpTestServer::TState {
                 records.push_back(request);
             }
             changed.notify_all();
-            ok = RunScript(io, ScriptFor(request));
+            ok = RunScript(io, *ScriptFor(request));
         }
         if (io.ssl) SSL_free(io.ssl);
-        int fd;
-        {
-            std::lock_guard guard(lock);
-            fd = connection->fd;
-            connection->fd = -1;
-            connection->finished = true;
-        }
-        ::close(fd);
     }
 
-    void JoinFinished() {
-        std::list<TConnection> done;
-        {
-            std::lock_guard guard(lock);
-            for (auto it = live.begin(); it != live.end();) {
-                if (it->finished) {
-                    auto next = std::next(it);
-                    done.splice(done.end(), live, it);
-                    it = next;
-                } else {
-                    ++it;
-                }
-            }
+    // One kept thread: serves connections one after the other until the
+    // server stops.
+    void Work(TWorker* self) {
+        std::unique_lock guard(lock);
+        for (;;) {
+            ++idleWorkers;
+            work.wait(guard, [this] { return stopping || !accepted.empty(); });
+            --idleWorkers;
+            if (accepted.empty()) return;
+            const TConnection c = accepted.front();
+            accepted.pop_front();
+            self->fd = c.fd;
+            // Stop() shuts every connection down; one taken after that learns
+            // it here.
+            if (stopping) ::shutdown(c.fd, SHUT_RDWR);
+            guard.unlock();
+            Serve(c.fd, c.number);
+            guard.lock();
+            self->fd = -1;
+            ::close(c.fd);
         }
-        for (TConnection& c : done) c.thread.join();
     }
 
     void AcceptLoop() {
         for (;;) {
             pollfd p[2] = {{listenFd, POLLIN, 0}, {wakeRead, POLLIN, 0}};
             if (::poll(p, 2, 500) < 0) continue;
-            if (Stopping()) return;
-            JoinFinished();
+            if (p[1].revents & POLLIN) return;
             if (!(p[0].revents & POLLIN)) continue;
             const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0) continue;
             const int one = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            std::lock_guard guard(lock);
-            if (stopping) {
-                ::close(fd);
-                return;
+            {
+                std::lock_guard guard(lock);
+                if (stopping) {
+                    ::close(fd);
+                    return;
+                }
+                accepted.push_back({fd, ++connections});
+                // A new connection never waits for a busy one to end.
+                if (static_cast<std::size_t>(idleWorkers) < accepted.size()) {
+                    TWorker& w = workers.emplace_back();
+                    w.thread = std::thread([this, &w] { Work(&w); });
+                }
             }
-            const int number = ++connections;
-            TConnection& c = live.emplace_back();
-            c.fd = fd;
-            c.thread = std::thread([this, &c, number] { Serve(&c, number); });
+            work.notify_one();
         }
     }
 
@@ -455,21 +469,18 @@ struct THttpTestServer::TState {
             std::lock_guard guard(lock);
             if (stopping) return;
             stopping = true;
-            for (TConnection& c : live)
-                if (c.fd >= 0) ::shutdown(c.fd, SHUT_RDWR);
+            for (TWorker& w : workers)
+                if (w.fd >= 0) ::shutdown(w.fd, SHUT_RDWR);
         }
         changed.notify_all();
+        work.notify_all();
         const char byte = 1;
         [[maybe_unused]] const auto written = ::write(wakeWrite, &byte, 1);
         if (acceptor.joinable()) acceptor.join();
-        {
-            // Connections accepted meanwhile.
-            std::lock_guard guard(lock);
-            for (TConnection& c : live)
-                if (c.fd >= 0) ::shutdown(c.fd, SHUT_RDWR);
-        }
-        for (TConnection& c : live) c.thread.join();
-        live.clear();
+        // Connections accepted meanwhile are shut down by the worker that
+        // takes them.
+        for (TWorker& w : workers) w.thread.join();
+        workers.clear();
     }
 
     ~TState() {
@@ -520,9 +531,10 @@ std::string THttpTestServer::Origin() const {
 std::string THttpTestServer::Url(std::string_view target) const { return Origin() + std::string(target); }
 
 void THttpTestServer::Answer(std::string target, THttpScript script) {
+    auto shared = std::make_shared<const THttpScript>(std::move(script));
     std::lock_guard guard(state_->lock);
     state_->handlers.erase(target);
-    state_->scripts[std::move(target)] = std::move(script);
+    state_->scripts[std::move(target)] = std::move(shared);
 }
 
 void THttpTestServer::AnswerWith(std::string target, THandler handler) {

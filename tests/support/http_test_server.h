@@ -1,6 +1,7 @@
 #pragma once
 // An in-process HTTP and HTTPS server for the tests: real sockets on
-// 127.0.0.1 with an ephemeral port, one thread per connection, TCP_NODELAY.
+// 127.0.0.1 with an ephemeral port, one thread per connection (a thread whose
+// connection has ended serves a later one), TCP_NODELAY.
 // Each request target ("/path?query", exactly as the request line names it)
 // is answered by a script of raw byte chunks with delays, so a test can send
 // any header block, body framing or misbehaviour it likes. Every request is
@@ -22,8 +23,8 @@
 // closes it (so the client, not the server, closes first and keeps the
 // closed connection's port state). A script ends the connection itself with
 // Close() or Stall(); a body whose end is the end of the connection (HTTP/1.0
-// or no Content-Length) needs Close() as its last step. Stop() (also run by the destructor) ends every delay and stall at
-// once, closes all connections and joins all threads.
+// or no Content-Length) needs Close() as its last step. Stop() (also run by the destructor) ends every delay and stall
+// at once, closes all connections and joins all threads.
 //
 // Host names ending in ".invalid" stand for DNS failures; tests never use any
 // address other than the server's.
