@@ -75,6 +75,43 @@ bool NamesUserAgent(std::string_view line) {
     return true;
 }
 
+// A multi handle that a request has finished with, kept for the next request
+// on the same thread: making one costs a socket pair (for the wake-up of a
+// closed wait) and several system calls, a good part of a short request.
+// A multi handle keeps nothing between requests that could change one: the
+// requests whose handle is kept forbid the reuse of their connection and
+// cache no name.
+class TSpareMulti {
+public:
+    TSpareMulti() = default;
+    ~TSpareMulti() {
+        if (multi_) curl_multi_cleanup(multi_);
+    }
+    TSpareMulti(const TSpareMulti&) = delete;
+    TSpareMulti& operator=(const TSpareMulti&) = delete;
+
+    CURLM* TakeOrMake() {
+        if (CURLM* kept = std::exchange(multi_, nullptr)) return kept;
+        return curl_multi_init();
+    }
+    // Keeps multi (which has no easy handle any more), or ends it when one
+    // is kept already.
+    void Give(CURLM* multi) {
+        if (multi_ == nullptr)
+            multi_ = multi;
+        else
+            curl_multi_cleanup(multi);
+    }
+
+private:
+    CURLM* multi_ = nullptr;
+};
+
+TSpareMulti& SpareMulti() {
+    thread_local TSpareMulti spare;
+    return spare;
+}
+
 // The host curl would connect to for this URL; empty when it cannot parse it.
 std::string CurlUrlHost(const std::string& url) {
     std::string host;
@@ -129,7 +166,14 @@ struct TInetRequest::TImpl {
     ~TImpl() {
         if (multi && easy && added) curl_multi_remove_handle(multi, easy);
         if (easy) curl_easy_cleanup(easy);
-        if (multi) curl_multi_cleanup(multi);
+        if (multi) {
+            // A request with credentials may have kept its connection for a
+            // handshake: its multi handle ends, and the connection with it.
+            if (hasCredentials)
+                curl_multi_cleanup(multi);
+            else
+                SpareMulti().Give(multi);
+        }
         if (headers) curl_slist_free_all(headers);
     }
 
@@ -323,7 +367,7 @@ struct TInetRequest::TImpl {
 
     bool Configure(const std::string& agent, bool usePreconfigProxy, const std::string& userName,
                    const std::string& password) {
-        multi = curl_multi_init();
+        multi = SpareMulti().TakeOrMake();
         easy = curl_easy_init();
         if (!multi || !easy) return false;
         bool ok = true;
@@ -356,6 +400,14 @@ struct TInetRequest::TImpl {
             // Several methods allowed: curl asks without credentials first and
             // answers the server's challenge.
             set(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
+        } else {
+            // Each request has a connection of its own, closed when it is
+            // done, and looks its host name up anew, so that its multi handle
+            // can serve the next request as a fresh one would. (With
+            // credentials the connection stays for the answer to a challenge
+            // that needs the same connection, and the multi handle ends.)
+            set(CURLOPT_FORBID_REUSE, 1L);
+            set(CURLOPT_DNS_CACHE_TIMEOUT, 0L);
         }
         return ok;
     }

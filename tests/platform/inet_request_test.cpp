@@ -276,6 +276,46 @@ TEST_F(InetRequestTest, CloseFromAnotherThreadEndsABlockedWaitAndLaterCallsFail)
     }
 }
 
+TEST_F(InetRequestTest, RequestsOneAfterAnotherOnOneThreadEachHaveAConnectionOfTheirOwn) {
+    THttpTestServer server;
+    const std::string page = Pattern(5000);
+    server.Answer("/page", THttpScript::Response(200, {"Content-Type: text/plain"}, page));
+    server.Answer("/stalled-body", THttpScript().Send("HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n").Stall());
+
+    // A request closed in its wait, and one left in the middle of its body.
+    {
+        auto request = OpenOn(server.Port(), "stalled-body");
+        ASSERT_EQ(request->Send(), 0u);
+        std::thread closer([request] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            request->Close();
+        });
+        std::uint32_t n = 0;
+        EXPECT_FALSE(request->QueryDataAvailable(n));
+        closer.join();
+    }
+    {
+        auto request = OpenOn(server.Port(), "page");
+        ASSERT_EQ(request->Send(), 0u);
+        char buffer[1024];
+        std::uint32_t read = 0;
+        ASSERT_TRUE(request->ReadFile(buffer, sizeof buffer, read));
+        EXPECT_EQ(read, 1024u);
+    }
+    // Later requests on the same thread are whole, each on a new connection.
+    for (int i = 0; i < 3; ++i) {
+        auto request = OpenOn(server.Port(), "page");
+        ASSERT_EQ(request->Send(), 0u) << i;
+        std::string body;
+        ASSERT_TRUE(ReadAll(*request, body)) << i;
+        EXPECT_EQ(body, page) << i;
+    }
+    const std::vector<bvtest::THttpRequestRecord> records = server.Requests();
+    ASSERT_EQ(records.size(), 5u);
+    for (std::size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].connection, static_cast<int>(i) + 1);
+    EXPECT_EQ(server.ConnectionCount(), 5);
+}
+
 TEST_F(InetRequestTest, AbortPollEndsAWait) {
     THttpTestServer server;
     server.Answer("/stall", THttpScript().Stall());
