@@ -117,8 +117,11 @@ void TWebViewLite::LoadHtmlText(const std::string& sHtml, const std::string& sPa
     int w = WrapWidthToPixels(ClampInt(aaa_WrapPos_, 40, 200));
     if (aaa_WrapAtBorder_) w = std::min(w, inner_->width() - vertBar_->width() - ScaleForDpi(25));
     inner_->PageLayout().Layout(sHtml, w, showImages_);
-    inner_->InvalidateWindow();
+    ShowNewPage();
+}
 
+void TWebViewLite::ShowNewPage() {
+    inner_->InvalidateWindow();
     vertBar_->SetPosition(0);
     horzBar_->SetPosition(0);
     UpdateScrollBars();
@@ -134,12 +137,7 @@ void TWebViewLite::Clear() {
     content_.clear();
     isHtml_ = false;
     inner_->PageLayout().Clear();
-    inner_->InvalidateWindow();
-    vertBar_->SetPosition(0);
-    horzBar_->SetPosition(0);
-    UpdateScrollBars();
-    update();
-    inner_->update();
+    ShowNewPage();
 }
 
 void TWebViewLite::SetFocus() {

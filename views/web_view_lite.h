@@ -121,6 +121,9 @@ protected:
     void Paint(TCanvas& canvas) override;
 
 private:
+    // After a new layout: the window rebuilt, both bars at their start, the
+    // bars updated, everything repainted.
+    void ShowNewPage();
     void ScrollBarChange();
     void ResetLeftMargin();
 

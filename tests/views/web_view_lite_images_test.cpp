@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/http_test_server.h"
+#include "support/image_checks.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
 #include "web_view_lite_support.h"
@@ -16,19 +17,6 @@
 namespace {
 
 using bvtest::THttpScript;
-
-int CountColour(const QImage& image, QRect area, QColor colour) {
-    int n = 0;
-    area &= image.rect();
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
-                std::abs(c.blue() - colour.blue()) < 40)
-                ++n;
-        }
-    return n;
-}
 
 // The panel's rectangle of the first visible image block, large or not.
 QRect ImageBlock(TInnerPanel* panel, bool large) {
@@ -87,9 +75,9 @@ TEST_F(ViewerImages, AFixturePageShowsItsPicturesAndRepaintsAsTheyArrive) {
     const QImage panel = w.inner->grab().toImage();
     EXPECT_EQ(Cache().Count(), 5) << "no download for the inline picture";
     const QRect icon = ImageBlock(w.inner, false);
-    EXPECT_GT(CountColour(panel, icon, QColor(0, 160, 0)), icon.width() * icon.height() * 3 / 4);
-    EXPECT_GT(CountColour(panel, panel.rect(), QColor(215, 30, 30)), 3) << "the placeholder's octagon";
-    EXPECT_GT(CountColour(panel, panel.rect(), QColor(250, 200, 0)), icon.width() * icon.height() * 3 / 4)
+    EXPECT_GT(bvtest::CountColour(panel, icon, QColor(0, 160, 0)), icon.width() * icon.height() * 3 / 4);
+    EXPECT_GT(bvtest::CountColour(panel, panel.rect(), QColor(215, 30, 30)), 3) << "the placeholder's octagon";
+    EXPECT_GT(bvtest::CountColour(panel, panel.rect(), QColor(250, 200, 0)), icon.width() * icon.height() * 3 / 4)
         << "the local picture";
 }
 
@@ -120,8 +108,8 @@ TEST_F(ViewerImages, TheTopLineContinuesALargePictureScrolledHalfOut) {
     const int top = w.inner->TopMargin();
     const int x = page.GetLine(row4)->BoxLevel * w.inner->SpaceWidth() - w.inner->ScrollX();
     // Rows 4 to 6 of a picture six lines high: its lower half, all blue.
-    EXPECT_EQ(CountColour(panel, QRect(x + 2, top, 40, 3 * h), Qt::blue), 40 * 3 * h);
-    EXPECT_EQ(CountColour(panel, QRect(x + 2, top, 40, 3 * h), Qt::red), 0);
+    EXPECT_EQ(bvtest::CountColour(panel, QRect(x + 2, top, 40, 3 * h), Qt::blue), 40 * 3 * h);
+    EXPECT_EQ(bvtest::CountColour(panel, QRect(x + 2, top, 40, 3 * h), Qt::red), 0);
 }
 
 }  // namespace

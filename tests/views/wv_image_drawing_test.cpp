@@ -102,20 +102,6 @@ private:
     int lineHeight_ = 16;
 };
 
-// How many pixels of the area have (about) that colour.
-int CountColour(const QImage& image, QRect area, QColor colour) {
-    int n = 0;
-    area &= image.rect();
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
-                std::abs(c.blue() - colour.blue()) < 40)
-                ++n;
-        }
-    return n;
-}
-
 class ImageDrawingTest : public bvtest::ImageCacheFixture {
 protected:
     bvtest::TempDir dir;
@@ -277,8 +263,8 @@ TEST_F(ImageDrawingTest, TheTopLineShowsTheLowerRowsOfALargePictureScrolledHalfO
             continue;
         }
         EXPECT_EQ(bvtest::InkBounds(panel), QRect(11, 0, 64, redH + blueH));
-        EXPECT_EQ(CountColour(panel, QRect(11, 0, 64, redH), Qt::red), 64 * redH);
-        EXPECT_EQ(CountColour(panel, QRect(11, redH, 64, blueH), Qt::blue), 64 * blueH);
+        EXPECT_EQ(bvtest::CountColour(panel, QRect(11, 0, 64, redH), Qt::red), 64 * redH);
+        EXPECT_EQ(bvtest::CountColour(panel, QRect(11, redH, 64, blueH), Qt::blue), 64 * blueH);
         if (c.row == 4) bvtest::SaveScreenshot(panel, "row4");
     }
     // Images off, or a picture not in the cache: nothing, and no download.
@@ -302,7 +288,7 @@ TEST_F(ImageDrawingTest, APageRepaintsWhenItsPictureArrives) {
     const QPoint at = page.ImageBlockAt(true).topLeft();
     ASSERT_GE(at.y(), 0);
     const QImage before = page.grab().toImage();
-    EXPECT_EQ(CountColour(before, page.rect(), Qt::red), 0);
+    EXPECT_EQ(bvtest::CountColour(before, page.rect(), Qt::red), 0);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.Arrivals == 1; }, 5000));
     const int paints = page.Paints;
@@ -311,7 +297,7 @@ TEST_F(ImageDrawingTest, APageRepaintsWhenItsPictureArrives) {
     bvtest::SaveScreenshot(after, "page");
     const int h = 6 * page.LineHeight();
     EXPECT_EQ(after.pixelColor(at + QPoint(1, 1)), QColor(Qt::red));
-    EXPECT_EQ(CountColour(after, page.rect(), Qt::red), 2 * h * h);
+    EXPECT_EQ(bvtest::CountColour(after, page.rect(), Qt::red), 2 * h * h);
     EXPECT_EQ(Cache().Count(), 1);
 
     // Scrolled so that the top line is the picture's fourth row.
@@ -320,7 +306,7 @@ TEST_F(ImageDrawingTest, APageRepaintsWhenItsPictureArrives) {
                         markerLine + 3);
     const QImage top = scrolled.grab().toImage();
     bvtest::SaveScreenshot(top, "scrolled");
-    EXPECT_EQ(CountColour(top, QRect(0, 0, 2 * h, 3 * page.LineHeight()), Qt::red), 2 * h * h / 2);
+    EXPECT_EQ(bvtest::CountColour(top, QRect(0, 0, 2 * h, 3 * page.LineHeight()), Qt::red), 2 * h * h / 2);
 }
 
 TEST_F(ImageDrawingTest, AFixturePageShowsItsPicturesWithImagesOn) {
@@ -349,8 +335,8 @@ TEST_F(ImageDrawingTest, AFixturePageShowsItsPicturesWithImagesOn) {
     EXPECT_EQ(shot.pixelColor(page.ImageBlockAt(true).topLeft() + QPoint(5, 5)), QColor(Qt::red));
     // The icon is stretched over its marker's block.
     const QRect icon = page.ImageBlockAt(false);
-    EXPECT_GT(CountColour(shot, icon, QColor(0, 160, 0)), icon.width() * icon.height() * 3 / 4);
-    EXPECT_GT(CountColour(shot, page.rect(), QColor(215, 30, 30)), 10) << "the placeholder's octagon";
+    EXPECT_GT(bvtest::CountColour(shot, icon, QColor(0, 160, 0)), icon.width() * icon.height() * 3 / 4);
+    EXPECT_GT(bvtest::CountColour(shot, page.rect(), QColor(215, 30, 30)), 10) << "the placeholder's octagon";
 }
 
 }  // namespace
