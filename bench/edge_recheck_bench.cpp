@@ -30,19 +30,11 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // One world for all cases: the helper copied beside the program, the data
 // folders, the server with its pages.
 struct TWorld {
     TWorld() {
-        const std::string data = env.Dir().File("data");
-        Engine().DataDir = data;
-        Engine().TempDir = data + "/temp";
-        Engine().EdgeDataDir = data + "/edgedata";
-        fs::create_directories(Engine().TempDir);
-        fs::create_directories(Engine().EdgeDataDir);
-        fs::copy_file(BV_EDGE_PROGRAM, env.ProgramFolder() + "/bvedge");
+        env.UseHelperProgram(BV_EDGE_PROGRAM);
         for (int i = 0; i < 6; ++i)
             server.Answer("/page" + std::to_string(i),
                           bvtest::THttpScript::Response(200, {"Content-Type: text/html"},

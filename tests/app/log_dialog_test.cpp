@@ -44,7 +44,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using bvtest::HttpResponseBytes;
 using bvtest::THttpScript;
 using bvtest::THttpTestServer;
@@ -461,13 +460,7 @@ bool ProgressShownWith(const std::string& caption) {
 }
 
 TEST_F(LogDialogTest, EdgeShowsTheBrowsersHeadersStatusAndPageDespiteALeftOverAbort) {
-    const std::string data = env.Dir().File("data");
-    Engine().DataDir = data;
-    Engine().TempDir = data + "/temp";
-    Engine().EdgeDataDir = data + "/edgedata";
-    fs::create_directories(Engine().TempDir);
-    fs::create_directories(Engine().EdgeDataDir);
-    fs::copy_file(BV_EDGE_PROGRAM, env.ProgramFolder() + "/bvedge");
+    env.UseHelperProgram(BV_EDGE_PROGRAM);
     const std::string html =
         "<html><head><title>Edge page</title></head><body><h1>Seen by the browser</h1>"
         "<p>See <a href=\"https://127.0.0.1/other\">the other page</a>.</p></body></html>";

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "engine/engine_state.h"
@@ -36,6 +37,19 @@ public:
     std::string ProgramFile() const { return ProgramFolder() + "/brokvine"; }
     std::string AppDataFolder() const { return Config() + "/tollav/QV-Brokvine"; }
     const TempDir& Dir() const { return dir_; }
+
+    // The data folders under the test's folder (made, with "temp" and
+    // "edgedata"), and the helper program copied beside the program as
+    // "bvedge", as an installation has it.
+    void UseHelperProgram(const std::string& helperProgram) const {
+        const std::string data = dir_.File("data");
+        Engine().DataDir = data;
+        Engine().TempDir = data + "/temp";
+        Engine().EdgeDataDir = data + "/edgedata";
+        QDir().mkpath(QString::fromStdString(Engine().TempDir));
+        QDir().mkpath(QString::fromStdString(Engine().EdgeDataDir));
+        QFile::copy(QString::fromStdString(helperProgram), QString::fromStdString(ProgramFolder() + "/bvedge"));
+    }
 
     // bvcommon.ini beside the program.
     void WriteCommonIni(const std::string& body) const {

@@ -106,13 +106,7 @@ protected:
         if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
     }
     void SetUp() override {
-        const std::string data = env.Dir().File("data");
-        Engine().DataDir = data;
-        Engine().TempDir = data + "/temp";
-        Engine().EdgeDataDir = data + "/edgedata";
-        fs::create_directories(Engine().TempDir);
-        fs::create_directories(Engine().EdgeDataDir);
-        fs::copy_file(BV_EDGE_PROGRAM, Helper());
+        env.UseHelperProgram(BV_EDGE_PROGRAM);
         server.Answer("/page", THttpScript::Response(200, {"Content-Type: text/html", "X-Doc: 1"}, Page("page")));
     }
 

@@ -30,12 +30,7 @@ TEST(EdgeRealtimeTest, StalledPageOutlastsTheRunnerAndTheHelperWritesLate) {
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     bvtest::EngineTestEnv env;
-    const std::string data = env.Dir().File("data");
-    Engine().DataDir = data;
-    Engine().TempDir = data + "/temp";
-    Engine().EdgeDataDir = data + "/edgedata";
-    fs::create_directories(Engine().EdgeDataDir);
-    fs::copy_file(BV_EDGE_PROGRAM, env.ProgramFolder() + "/bvedge");
+    env.UseHelperProgram(BV_EDGE_PROGRAM);
     bvtest::THttpTestServer server;
     server.Answer("/stall", THttpScript()
                                 .Send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nX-Stall: 1\r\n"

@@ -11,7 +11,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using bvtest::CheckWorld;
 using bvtest::NormalPage;
 using bvtest::THttpRequestRecord;
@@ -21,12 +20,7 @@ using bvtest::TPair;
 
 TEST(EdgeRecheckRoadTest, BotWallPassesInTheBrowserAndAMissingPageStaysMissing) {
     CheckWorld world;
-    const std::string data = world.env.Dir().File("data");
-    Engine().DataDir = data;
-    Engine().TempDir = data + "/temp";
-    Engine().EdgeDataDir = data + "/edgedata";
-    fs::create_directories(Engine().EdgeDataDir);
-    fs::copy_file(BV_EDGE_PROGRAM, world.env.ProgramFolder() + "/bvedge");
+    world.env.UseHelperProgram(BV_EDGE_PROGRAM);
 
     THttpTestServer server;
     // Turns away a client without the browser's hints.
