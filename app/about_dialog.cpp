@@ -89,13 +89,7 @@ TdlgAbout::TdlgAbout(QWidget* owner) : TModalDialog(owner) {
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    ActionList1 = new TActionList(this);
-    ActionList1->setObjectName(QStringLiteral("ActionList1"));
-    ActionClose = new QAction(QStringLiteral("ActionClose"));
-    ActionClose->setObjectName(QStringLiteral("ActionClose"));
-    ActionClose->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(ActionClose, &QAction::triggered, this, [this] { ActionCloseExecute(); });
-    ActionList1->AddAction(ActionClose);
+    MakeCloseAction(ActionList1, ActionClose, [this] { ActionCloseExecute(); });
 
     auto* links = new QHBoxLayout;
     links->setSpacing(S(16));

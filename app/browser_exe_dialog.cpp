@@ -59,13 +59,7 @@ TdlgBrowserEXE::TdlgBrowserEXE(QWidget* owner) : TModalDialog(owner), ChooseFile
     pbCancel = makeButton("Cancel", "pbCancel");
     connect(pbCancel, &QPushButton::clicked, this, [this] { pbCancelClick(); });
 
-    ActionList1 = new TActionList(this);
-    ActionList1->setObjectName(QStringLiteral("ActionList1"));
-    ActionClose = new QAction(QStringLiteral("ActionClose"));
-    ActionClose->setObjectName(QStringLiteral("ActionClose"));
-    ActionClose->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(ActionClose, &QAction::triggered, this, [this] { ActionCloseExecute(); });
-    ActionList1->AddAction(ActionClose);
+    MakeCloseAction(ActionList1, ActionClose, [this] { ActionCloseExecute(); });
 
     auto* pathRow = new QHBoxLayout;
     pathRow->setSpacing(S(6));

@@ -35,13 +35,7 @@ TdlgFind::TdlgFind(QWidget* owner) : TModalDialog(owner) {
     pbCancel->setAutoDefault(false);
     connect(pbCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    ActionList1 = new TActionList(this);
-    ActionList1->setObjectName(QStringLiteral("ActionList1"));
-    ActionClose = new QAction(QStringLiteral("ActionClose"));
-    ActionClose->setObjectName(QStringLiteral("ActionClose"));
-    ActionClose->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(ActionClose, &QAction::triggered, this, [this] { ActionCloseExecute(); });
-    ActionList1->AddAction(ActionClose);
+    MakeCloseAction(ActionList1, ActionClose, [this] { ActionCloseExecute(); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -1,8 +1,23 @@
 #include "app/modal_dialog.h"
 
+#include <QAction>
 #include <QLayout>
 
+#include <utility>
+
+#include "controls/action_list.h"
+
 TModalDialog::TModalDialog(QWidget* owner) : QDialog(owner) {}
+
+void TModalDialog::MakeCloseAction(TActionList*& list, QAction*& close, std::function<void()> onClose) {
+    list = new TActionList(this);
+    list->setObjectName(QStringLiteral("ActionList1"));
+    close = new QAction(QStringLiteral("ActionClose"));
+    close->setObjectName(QStringLiteral("ActionClose"));
+    close->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(close, &QAction::triggered, this, std::move(onClose));
+    list->AddAction(close);
+}
 
 void TModalDialog::setVisible(bool visible) {
     if (visible && isHidden()) {

@@ -6,6 +6,11 @@
 
 #include <QDialog>
 
+#include <functional>
+
+class QAction;
+class TActionList;
+
 class TModalDialog : public QDialog {
     Q_OBJECT
 public:
@@ -17,6 +22,10 @@ public:
     void setVisible(bool visible) override;
 
 protected:
+    // The dialog's action list "ActionList1" holding "ActionClose" on Esc,
+    // which runs onClose; both stored through the given members.
+    void MakeCloseAction(TActionList*& list, QAction*& close, std::function<void()> onClose);
+
     // The show handler: runs each time the dialog is about to appear, after
     // it has been centred.
     virtual void FormShow() {}
