@@ -307,14 +307,8 @@ void TWVPars::AddWords(std::string_view text, std::int32_t elementIndex, bool wr
         PendingSpace = false;
         EndsWithBlank = false;
     }
-    TColor fontColor = wvDefaultTextColor;
-    TColor backColor = DefaultBackColor();
-    TopColors(fontColor, backColor);
-    if (!ImageMode && fontColor == backColor) {
-        // Text in its own background colour would be invisible.
-        fontColor = wvDefaultTextColor;
-        backColor = DefaultBackColor();
-    }
+    TColor fontColor, backColor;
+    RunColors(fontColor, backColor);
     const std::string link = TopLink();
     const bool rtl = HasRtlText(text);
     const bool bold = BoldLevel > 0;
@@ -385,15 +379,21 @@ void TWVPars::AddWords(std::string_view text, std::int32_t elementIndex, bool wr
     RuleDone = false;
 }
 
+void TWVPars::RunColors(TColor& text, TColor& back) const {
+    text = wvDefaultTextColor;
+    back = DefaultBackColor();
+    TopColors(text, back);
+    if (!ImageMode && text == back) {
+        // Text in its own background colour would be invisible.
+        text = wvDefaultTextColor;
+        back = DefaultBackColor();
+    }
+}
+
 void TWVPars::FlushPendingSpace() {
     if (PendingSpace && currentLine_ != nullptr && currentLine_->LineWidth > 0 && !EndsWithBlank) {
-        TColor fontColor = wvDefaultTextColor;
-        TColor backColor = DefaultBackColor();
-        TopColors(fontColor, backColor);
-        if (!ImageMode && fontColor == backColor) {
-            fontColor = wvDefaultTextColor;
-            backColor = DefaultBackColor();
-        }
+        TColor fontColor, backColor;
+        RunColors(fontColor, backColor);
         const bool bold = BoldLevel > 0;
         currentLine_->AddBlock(" ", TextWidth(" ", bold), fontColor, backColor, bold, false, false, {}, false, false,
                                -1);

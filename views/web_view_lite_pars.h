@@ -181,6 +181,9 @@ public:
     void PopColors();
     // Leaves both unchanged when the stack is empty.
     void TopColors(TColor& text, TColor& back) const;
+    // The colours of a run added now: the innermost set ones, or the
+    // defaults when the text would be invisible on its own background.
+    void RunColors(TColor& text, TColor& back) const;
     void PushLineBack(TColor color);
     void PopLineBack();
     TColor TopLineBack() const;  // wvNoLineBack when empty
