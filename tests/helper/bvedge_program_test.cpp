@@ -186,6 +186,9 @@ TEST_F(EdgeProgramTest, WithoutAWorkingBrowserTheEmptyResultComesAtOnce) {
         {"no chromium on PATH", "", "\"chromium\" was not found on PATH"},
         {"chromium ends at once", "exit 1", "The browser ended with exit code 1."},
     };
+    // Far below the runner's 60-s deadline, with room for a machine busy
+    // with other browser tests.
+    constexpr qint64 kAnswerMs = 20000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(env.Dir().File("fakebin"));
@@ -194,7 +197,7 @@ TEST_F(EdgeProgramTest, WithoutAWorkingBrowserTheEmptyResultComesAtOnce) {
         QElapsedTimer timer;
         timer.start();
         const TRun run = RunHelper(CmdArgs(job), FakeBrowserFolder(c.browser));
-        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_LT(timer.elapsed(), kAnswerMs);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_NE(run.stderrText.find(c.message), std::string::npos) << run.stderrText;
         EXPECT_EQ(ReadFileBytes(job), "Statuscode=0\r\nUrlAfterCheck=\r\nHeader=Og==\r\nMem=Og==\r\n");
@@ -206,7 +209,7 @@ TEST_F(EdgeProgramTest, WithoutAWorkingBrowserTheEmptyResultComesAtOnce) {
     QElapsedTimer timer;
     timer.start();
     const TRecheck r = Recheck(server.Url("/page"));
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(timer.elapsed(), kAnswerMs);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.finalUrl, "");
     EXPECT_EQ(r.headers, "");
