@@ -19,6 +19,43 @@ function(bv_add_library target)
   endif()
 endfunction()
 
+# Tests and benches are linked with mold where it is installed: with a few
+# hundred of them, GNU ld's time is a large part of a build on a small
+# machine. (Debian's libunwind-ptrace leaves symbols to libunwind-generic,
+# which mold would otherwise report.) The programs keep the default linker.
+find_program(BV_MOLD mold)
+function(bv_fast_link target)
+  if(BV_MOLD)
+    target_link_options(${target} PRIVATE -fuse-ld=mold LINKER:--allow-shlib-undefined)
+  endif()
+endfunction()
+
+# bv_test_program(<target>): what every test program shares. Its own code is
+# compiled with light optimisation and line tables only (what the libraries
+# under test are built with stays as it is), moc runs only for a test that
+# declares a QObject, and it is linked fast.
+function(bv_test_program target)
+  target_compile_options(${target} PRIVATE -O1 -g1)
+  if(BV_SANITIZE)
+    # The tests' own code is checked for memory errors; undefined behaviour
+    # is looked for in the code under test, where it costs far less to build.
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  set(needs_moc OFF)
+  foreach(src IN LISTS sources)
+    if(NOT IS_ABSOLUTE "${src}")
+      set(src ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+    endif()
+    file(STRINGS ${src} qobject REGEX "Q_OBJECT|Q_GADGET|#include \"(moc_.*|.*\\.moc)\"")
+    if(qobject)
+      set(needs_moc ON)
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC ${needs_moc})
+  bv_fast_link(${target})
+endfunction()
+
 # bv_add_tests(LIBS ...)
 # Every *_test.cpp in the calling folder becomes its own test executable
 # (one per unit) and one CTest test of the same name.
@@ -33,6 +70,7 @@ function(bv_add_tests)
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} bv_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    bv_test_program(${target})
     add_test(NAME ${target} COMMAND ${target})
     bv_test_environment(${target})
   endforeach()
@@ -51,7 +89,9 @@ endfunction()
 
 # bv_test_timeout(<test> <seconds>): a tighter limit for a test that must stay
 # linear on hostile input, also in the sanitizer build: a quadratic relapse
-# shows as a timeout. Does nothing when the test does not exist.
+# shows as a timeout. The limit is about ten times the test's run time in the
+# sanitizer build on an idle machine, so that a machine busy with other work
+# still passes. Does nothing when the test does not exist.
 function(bv_test_timeout test seconds)
   if(TARGET ${test})
     set_tests_properties(${test} PROPERTIES TIMEOUT ${seconds})

@@ -12,7 +12,7 @@ packages=(
   libx11-dev libxtst-dev xvfb xauth
   chromium fonts-dejavu-core fonts-liberation
   libgumbo-dev libxml2-dev python3.11-doc
-  clang-format ca-certificates
+  clang-format ca-certificates mold
 )
 
 missing=()

@@ -46,16 +46,20 @@ TEST(TraceProcess, DelayedDetachedStartSplitsByWindowsRulesWithoutAShell) {
     bvtest::TempDir dir;
     const std::string target = dir.File("made by touch");
     const std::string injected = dir.File("injected");
-    // A shell would run the second command; split by quoting rules it is
-    // just two more file names for touch.
-    const std::string params = "\"" + target + "\" \";touch\" \"" + injected + ";\"";
+    // A shell would take each ';' for the end of a command; split by quoting
+    // rules these are three file names for touch. Every name is absolute:
+    // the program runs in its own folder, and nothing may land there.
+    const std::string params = "\"" + target + "\" \"" + dir.File(";touch") + "\" \"" + injected + ";\"";
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(StartDetachedAfterDelay("/usr/bin/touch", params, 1000));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));  // we do not wait
     EXPECT_FALSE(Exists(target));  // not before its second
-    ASSERT_TRUE(WaitFor(target, 10000));
+    // touch makes its files in order: once the last is there, the process has
+    // nothing more to write into the folder that the test then removes.
+    ASSERT_TRUE(WaitFor(injected + ";", 30000));
+    EXPECT_TRUE(Exists(target));
+    EXPECT_TRUE(Exists(dir.File(";touch")));
     EXPECT_FALSE(Exists(injected));
-    EXPECT_TRUE(Exists(injected + ";"));
 }
 
 TEST(TraceProcess, ShellExecuteStartsProgramsAndReportsFailures) {

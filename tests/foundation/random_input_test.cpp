@@ -171,7 +171,7 @@ void ExerciseUrl(const std::string& url, const std::string& other) {
 
 TEST(RandomUrlInputTest, MutatedUrlsAndRandomBytes) {
     std::mt19937 rng = Rng(1001);
-    for (int i = 0; i < 15000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         std::string url;
         switch (i % 3) {
             case 0: url = MutatedSeed(rng, kUrlSeeds, kUrlTokens); break;

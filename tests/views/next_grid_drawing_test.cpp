@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "foundation/canvas.h"
 #include "foundation/dpi_scaling.h"
 #include "grid_fixture.h"
+#include "support/image_checks.h"
 #include "support/screenshots.h"
 #include "views/next_grid.h"
 
@@ -177,6 +180,38 @@ TEST(NextGridDrawing, RowHeightFollowsTheFontAndTheImages) {
     EXPECT_EQ(w.Tree()->visualRect(w.Tree()->model()->index(0, 0)).height(), expected);
 }
 
+// A shown row's cell in window coordinates.
+QRect CellRect(const GridWindow& w, int shown, int column) {
+    const QRect r = w.Tree()->visualRect(w.Tree()->model()->index(shown, column));
+    return QRect(w.Tree()->viewport()->mapTo(&w.window, r.topLeft()), r.size());
+}
+
+// The whole shown row, from the first column to the last, in window coordinates.
+QRect RowRect(const GridWindow& w, int shown) { return CellRect(w, shown, 0) | CellRect(w, shown, 4); }
+
+int CountExact(const QImage& image, QRect area, QColor colour) {
+    int n = 0;
+    area &= image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) n += image.pixelColor(x, y).rgb() == colour.rgb();
+    return n;
+}
+
+// The longest horizontal run of pixels of about that colour: an underline
+// makes a long one, letters never do.
+int LongestRun(const QImage& image, QRect area, QColor colour) {
+    int longest = 0;
+    area &= image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        int run = 0;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            run = bvtest::CountColour(image, QRect(x, y, 1, 1), colour) == 1 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
 // The picture of the whole grid: gradient header with the sort arrow, the
 // five status images, red bold and blue rows, the focused selection and the
 // hot row; then the unfocused selection.
@@ -212,14 +247,72 @@ TEST(NextGridDrawing, GridPicture) {
     w.grid->SetFocus();
     QTest::mouseMove(w.Tree()->viewport(), w.CellPoint(w.grid->GetItem(5), 2));
     QApplication::processEvents();
-    const std::string path = bvtest::SaveScreenshot(&w.window, "grid");
-    EXPECT_FALSE(path.empty());
+    ASSERT_EQ(w.Shown(2), std::vector<std::string>(std::begin(urls), std::end(urls)));
+    EXPECT_FALSE(bvtest::SaveScreenshot(&w.window, "grid").empty());
+    const QImage focused = Grab(&w.window);
+
+    const QColor red = ColorToQColor(clRed), blue = ColorToQColor(clBlue), white(Qt::white);
+    const QColor highlight = ColorToQColor(w.grid->Colors().FocusedSelectionColor);
+    const QColor unfocusedHighlight = ColorToQColor(w.grid->Colors().UnfocusedSelectionColor);
+    ASSERT_NE(unfocusedHighlight.rgb(), highlight.rgb());
+    ASSERT_NE(unfocusedHighlight.rgb(), white.rgb());
+
+    // The header: lighter at the top than at the bottom; the sort arrow only
+    // at the right of the sorted column.
+    QHeaderView* header = w.Tree()->header();
+    const auto headerCell = [&](int column) {
+        const QPoint at = header->viewport()->mapTo(&w.window, QPoint(header->sectionViewportPosition(column), 0));
+        return QRect(at, QSize(header->sectionSize(column), header->height()));
+    };
+    const QRect sorted = headerCell(2), unsorted = headerCell(1);
+    EXPECT_GT(qGray(focused.pixel(unsorted.center().x(), unsorted.top() + 1)),
+              qGray(focused.pixel(unsorted.center().x(), unsorted.bottom() - 2)));
+    const auto rightEnd = [](QRect cell) { return QRect(cell.right() - 24, cell.top(), 24, cell.height()); };
+    const QColor ink(0x40, 0x40, 0x40);
+    EXPECT_GT(bvtest::CountColour(focused, rightEnd(sorted), ink), 3);
+    EXPECT_EQ(bvtest::CountColour(focused, rightEnd(unsorted), ink), 0);
+
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        // Each row's status image in the first column.
+        EXPECT_GE(CountExact(focused, CellRect(w, i, 0), ColorToQColor(bvtest::kImageColors[i % 5])), 100);
+        // Red only in the row with an error code, in each of its text cells.
+        for (int c = 1; c <= 4; ++c) {
+            const int reds = bvtest::CountColour(focused, CellRect(w, i, c), red);
+            if (i == 1)
+                EXPECT_GT(reds, 10) << "column " << c;
+            else
+                EXPECT_EQ(reds, 0) << "column " << c;
+        }
+    }
+    // The selected rows: the focused highlight with white text, the blue of
+    // "checking..." replaced by it; the others stay on white.
+    for (int i : {2, 3}) {
+        const QRect row = RowRect(w, i);
+        EXPECT_GT(CountExact(focused, row, highlight), row.width() * row.height() / 2) << i;
+        EXPECT_GT(bvtest::CountColour(focused, CellRect(w, i, 2), white), 20) << i;
+    }
+    EXPECT_EQ(bvtest::CountColour(focused, RowRect(w, 3), blue), 0);
+    EXPECT_EQ(CountExact(focused, RowRect(w, 4), highlight), 0);
+    // The hot row is underlined, in its blue; an ordinary row is not.
+    EXPECT_GE(LongestRun(focused, CellRect(w, 5, 1), blue), 40);
+    EXPECT_LT(LongestRun(focused, CellRect(w, 4, 1), QColor(Qt::black)), 20);
+
     QLineEdit other(&w.window);
     other.setGeometry(0, 0, 1, 1);
     other.show();
     other.setFocus();
     QApplication::processEvents();
     bvtest::SaveScreenshot(&w.window, "grid_unfocused");
+    const QImage unfocused = Grab(&w.window);
+    // Without the focus the selection turns to its unfocused colour and the
+    // rows keep their own text colours.
+    for (int i : {2, 3}) {
+        const QRect row = RowRect(w, i);
+        EXPECT_GT(CountExact(unfocused, row, unfocusedHighlight), row.width() * row.height() / 2) << i;
+        EXPECT_EQ(CountExact(unfocused, row, highlight), 0) << i;
+    }
+    EXPECT_GT(bvtest::CountColour(unfocused, CellRect(w, 3, 4), blue), 10);
 }
 
 }  // namespace

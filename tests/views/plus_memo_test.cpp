@@ -380,7 +380,11 @@ TEST(PlusMemoEditor, SetupAndKeys) {
 
     QPlainTextEdit* editor = memo->GetEditor();
     EXPECT_EQ(editor->font().pointSize(), 10);
-    EXPECT_TRUE(QFontInfo(editor->font()).fixedPitch());
+    // The memo needs every glyph as wide as every other (columns line up);
+    // whether Qt flags the font as fixed-pitch depends on the installed font.
+    const QFontMetricsF glyphs(editor->font());
+    for (const QChar c : QStringLiteral("iWm.0_| "))
+        EXPECT_DOUBLE_EQ(glyphs.horizontalAdvance(c), glyphs.horizontalAdvance('x')) << QString(c).toStdString();
     EXPECT_EQ(editor->tabStopDistance(), QFontMetricsF(editor->font()).horizontalAdvance(' '));
     EXPECT_EQ(editor->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_EQ(editor->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xE0));

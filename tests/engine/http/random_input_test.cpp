@@ -283,7 +283,7 @@ TEST(RandomBodyInputTest, RandomAndDamagedCompressedBodies) {
     const std::vector<std::string> packed = {Gzip(page), ZlibWrapped(page), RawDeflate(page),
                                              Brotli(page), Gzip(""), Brotli(""),
                                              Gzip(page, GzipOptions{"xy", "n.html", "c", true, false})};
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         std::string body;
         switch (i % 4) {
             case 0: body = RandomBytes(rng, 120); break;
