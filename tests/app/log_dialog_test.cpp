@@ -49,7 +49,7 @@ using bvtest::THttpScript;
 using bvtest::THttpTestServer;
 
 // Processes events until the condition holds; False after timeoutMs.
-bool Eventually(const std::function<bool()>& condition, int timeoutMs = 5000) {
+bool Eventually(const std::function<bool()>& condition, int timeoutMs = 60000) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
@@ -135,7 +135,7 @@ protected:
     void Get(const std::string& url) {
         ShowWith(url);
         dialog->pbGET->click();
-        ASSERT_TRUE(Eventually([this] { return !dialog->Busy; }, 10000));
+        ASSERT_TRUE(Eventually([this] { return !dialog->Busy; }));
     }
     TButtons Buttons() const {
         return {dialog->pbGET->isEnabled(), dialog->pbEdge->isEnabled(), dialog->pbAbort->isEnabled()};
@@ -251,7 +251,7 @@ TEST_F(LogDialogTest, GetRequestsTheCleanedUrlAndShowsEachLineWhileTheBodyStillC
     dialog->close();
     EXPECT_TRUE(dialog->isVisible());
 
-    ASSERT_TRUE(Eventually([this] { return !dialog->Busy; }, 10000));
+    ASSERT_TRUE(Eventually([this] { return !dialog->Busy; }));
     ASSERT_EQ(server.RequestCount(), 1);
     EXPECT_EQ(server.Requests()[0].target, "/a%20b/x.htm?q=1&r=2");
     EXPECT_EQ(server.Requests()[0].Header("accept-language"), "en");

@@ -16,8 +16,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <functional>
 #include <string>
 #include <thread>
@@ -78,9 +76,7 @@ int ProcessesNaming(const std::string& text) {
     for (pid_t pid : RunningProcessIds()) {
         if (pid == ::getpid()) continue;
         // Processes come and go while the list is read: a gone one reads empty.
-        std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-        const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (cmdline.find(text) != std::string::npos) ++count;
+        if (bvtest::ProcessCommandLine(pid).find(text) != std::string::npos) ++count;
     }
     return count;
 }

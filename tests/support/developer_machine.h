@@ -54,10 +54,7 @@ inline bool SharedObjectExists(const std::string& name) { return ::access(("/dev
 inline int ProcessesRunning(const std::string& part) {
     int n = 0;
     for (pid_t pid : RunningProcessIds()) {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        if (ss.str().find(part) != std::string::npos) ++n;
+        if (ProcessCommandLine(pid).find(part) != std::string::npos) ++n;
     }
     return n;
 }

@@ -57,6 +57,10 @@ private:
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 std::string ReadFileBytes(const std::string& path);
 
+// The command line of a running process, its arguments NUL-separated; empty
+// when the process is gone, also when it ends while the line is read.
+std::string ProcessCommandLine(int pid);
+
 // Bytes from a list of values, for byte-exact fixtures: Bytes({0xEF, 0xBB}).
 std::string Bytes(std::initializer_list<int> values);
 
