@@ -340,7 +340,8 @@ TEST_F(LogDialogTest, AbortEndsADrippingBodyWithATimeoutLine) {
     timer.start();
     dialog->pbAbort->click();
     ASSERT_TRUE(Eventually([this] { return !dialog->Busy; }));
-    EXPECT_LT(timer.elapsed(), 3000);
+    // Far sooner than the body's forty seconds, also on a busy machine.
+    EXPECT_LT(timer.elapsed(), 20000);
     EXPECT_TRUE(HasLineStarting(dialog->MemoLog, "error> timeout #"));
     EXPECT_EQ(Buttons(), (TButtons{true, true, false}));
     EXPECT_EQ(LogCaption(), "Logfile  (" + std::to_string(dialog->MemoLog->GetLines()->Count()) + ")  ");

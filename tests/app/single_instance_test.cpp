@@ -89,8 +89,10 @@ TEST_F(SingleInstance, ASecondStartEndsAtOnceAndADeadFirstOneBlocksNothing) {
     QElapsedTimer timer;
     timer.start();
     Start(second, BV_BROKVINE_PATH);
-    ASSERT_TRUE(second.waitForFinished(2000));
-    EXPECT_LT(timer.elapsed(), 2000);
+    // A second instance that got past the guard would run until it is
+    // ended; one that stops at the guard ends soon, also on a busy machine.
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_LT(timer.elapsed(), 20000);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);

@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QThread>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QUrl>
 
@@ -252,11 +253,21 @@ int main(int argc, char** argv) {
             QCoreApplication::exit(0);
         });
     } else if (mode == "worker") {
-        QTimer::singleShot(1000, &app, [] {
+        // The worker's report reaches the main thread when the worker gets
+        // to it, which a busy machine may delay: the loop goes on until it
+        // has been shown (then a little longer, for a second one that must
+        // not come), or a minute at most.
+        QElapsedTimer waited;
+        waited.start();
+        auto* poll = new QTimer(&app);
+        QObject::connect(poll, &QTimer::timeout, &app, [waited, shownAt = qint64(-1)]() mutable {
+            if (shownAt < 0 && g_dialogs.load() > 0) shownAt = waited.elapsed();
+            if (shownAt < 0 ? waited.elapsed() < 60000 : waited.elapsed() < shownAt + 200) return;
             std::printf("continued dialogs=%d\n", g_dialogs.load());
             std::fflush(stdout);
             QCoreApplication::exit(0);
         });
+        poll->start(20);
     } else if (mode == "firstline") {
         QTimer::singleShot(0, &app, [] { CallOnItsHeaderLine(1); });
         QTimer::singleShot(200, &app, [] { QCoreApplication::exit(0); });

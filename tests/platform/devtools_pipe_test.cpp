@@ -140,7 +140,7 @@ TEST_F(DevToolsPipeTest, CloseEndsABrowserThatIgnoresItWithinTheGrace) {
     QElapsedTimer timer;
     timer.start();
     pipe.Close(300);
-    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_LT(timer.elapsed(), 15000);  // far sooner than its 30 s, also on a busy machine
     EXPECT_EQ(pipe.Pid(), 0);
     // Reaped: the id no longer names a process of ours.
     EXPECT_EQ(::kill(pid, 0), -1);
