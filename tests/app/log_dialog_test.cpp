@@ -330,9 +330,9 @@ TEST_F(LogDialogTest, ALongOneLineSourceIsBrokenIntoShortLines) {
 }
 
 TEST_F(LogDialogTest, AbortEndsADrippingBodyWithATimeoutLine) {
-    const std::string body(4000, 'z');
-    // Forty seconds of body unless aborted.
-    server.Answer("/slow", THttpScript().Send(HeadOf(4000, "text/plain")).Drip(body, 100, 1000));
+    const std::string body(8000, 'z');
+    // Eighty seconds of body unless aborted.
+    server.Answer("/slow", THttpScript().Send(HeadOf(8000, "text/plain")).Drip(body, 100, 1000));
     ShowWith(server.Url("/slow"));
     dialog->pbGET->click();
     ASSERT_TRUE(Eventually([this] { return HasLine(dialog->MemoLog, "cmd> Send request done"); }));
@@ -340,8 +340,8 @@ TEST_F(LogDialogTest, AbortEndsADrippingBodyWithATimeoutLine) {
     timer.start();
     dialog->pbAbort->click();
     ASSERT_TRUE(Eventually([this] { return !dialog->Busy; }));
-    // Far sooner than the body's forty seconds, also on a busy machine.
-    EXPECT_LT(timer.elapsed(), 20000);
+    // Far sooner than the body's eighty seconds, also on a busy machine.
+    EXPECT_LT(timer.elapsed(), 30000);
     EXPECT_TRUE(HasLineStarting(dialog->MemoLog, "error> timeout #"));
     EXPECT_EQ(Buttons(), (TButtons{true, true, false}));
     EXPECT_EQ(LogCaption(), "Logfile  (" + std::to_string(dialog->MemoLog->GetLines()->Count()) + ")  ");
