@@ -21,10 +21,10 @@
 #include <unistd.h>
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QThread>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QUrl>
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -189,29 +188,6 @@ QRect CellRect(const GridWindow& w, int shown, int column) {
 // The whole shown row, from the first column to the last, in window coordinates.
 QRect RowRect(const GridWindow& w, int shown) { return CellRect(w, shown, 0) | CellRect(w, shown, 4); }
 
-int CountExact(const QImage& image, QRect area, QColor colour) {
-    int n = 0;
-    area &= image.rect();
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) n += image.pixelColor(x, y).rgb() == colour.rgb();
-    return n;
-}
-
-// The longest horizontal run of pixels of about that colour: an underline
-// makes a long one, letters never do.
-int LongestRun(const QImage& image, QRect area, QColor colour) {
-    int longest = 0;
-    area &= image.rect();
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        int run = 0;
-        for (int x = area.left(); x <= area.right(); ++x) {
-            run = bvtest::CountColour(image, QRect(x, y, 1, 1), colour) == 1 ? run + 1 : 0;
-            longest = std::max(longest, run);
-        }
-    }
-    return longest;
-}
-
 // The picture of the whole grid: gradient header with the sort arrow, the
 // five status images, red bold and blue rows, the focused selection and the
 // hot row; then the unfocused selection.
@@ -275,7 +251,7 @@ TEST(NextGridDrawing, GridPicture) {
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE("row " + std::to_string(i));
         // Each row's status image in the first column.
-        EXPECT_GE(CountExact(focused, CellRect(w, i, 0), ColorToQColor(bvtest::kImageColors[i % 5])), 100);
+        EXPECT_GE(bvtest::CountExact(focused, CellRect(w, i, 0), ColorToQColor(bvtest::kImageColors[i % 5])), 100);
         // Red only in the row with an error code, in each of its text cells.
         for (int c = 1; c <= 4; ++c) {
             const int reds = bvtest::CountColour(focused, CellRect(w, i, c), red);
@@ -289,14 +265,14 @@ TEST(NextGridDrawing, GridPicture) {
     // "checking..." replaced by it; the others stay on white.
     for (int i : {2, 3}) {
         const QRect row = RowRect(w, i);
-        EXPECT_GT(CountExact(focused, row, highlight), row.width() * row.height() / 2) << i;
+        EXPECT_GT(bvtest::CountExact(focused, row, highlight), row.width() * row.height() / 2) << i;
         EXPECT_GT(bvtest::CountColour(focused, CellRect(w, i, 2), white), 20) << i;
     }
     EXPECT_EQ(bvtest::CountColour(focused, RowRect(w, 3), blue), 0);
-    EXPECT_EQ(CountExact(focused, RowRect(w, 4), highlight), 0);
+    EXPECT_EQ(bvtest::CountExact(focused, RowRect(w, 4), highlight), 0);
     // The hot row is underlined, in its blue; an ordinary row is not.
-    EXPECT_GE(LongestRun(focused, CellRect(w, 5, 1), blue), 40);
-    EXPECT_LT(LongestRun(focused, CellRect(w, 4, 1), QColor(Qt::black)), 20);
+    EXPECT_GE(bvtest::LongestRun(focused, CellRect(w, 5, 1), blue), 40);
+    EXPECT_LT(bvtest::LongestRun(focused, CellRect(w, 4, 1), QColor(Qt::black)), 20);
 
     QLineEdit other(&w.window);
     other.setGeometry(0, 0, 1, 1);
@@ -309,8 +285,8 @@ TEST(NextGridDrawing, GridPicture) {
     // rows keep their own text colours.
     for (int i : {2, 3}) {
         const QRect row = RowRect(w, i);
-        EXPECT_GT(CountExact(unfocused, row, unfocusedHighlight), row.width() * row.height() / 2) << i;
-        EXPECT_EQ(CountExact(unfocused, row, highlight), 0) << i;
+        EXPECT_GT(bvtest::CountExact(unfocused, row, unfocusedHighlight), row.width() * row.height() / 2) << i;
+        EXPECT_EQ(bvtest::CountExact(unfocused, row, highlight), 0) << i;
     }
     EXPECT_GT(bvtest::CountColour(unfocused, CellRect(w, 3, 4), blue), 10);
 }

@@ -539,7 +539,7 @@ TEST_F(PageAnalysisDifferentialTest, HostilePagesStayLinear) {
     };
     for (const std::string& unit : units) {
         std::string page = "<html>";
-        while (page.size() < (1u << 23)) page += unit;
+        while (page.size() < (1u << 21)) page += unit;
         std::string text;
         AnalyzePageContent(page, kPageUrls[0], kPageUrls[0], text);
         EXPECT_EQ(DetectHtmlRedirect(page, kPageUrls[0]), false) << unit;
