@@ -117,6 +117,10 @@ void TfrmMain::FormCreate() {
     SetMainForm(this);
     BindEngine();
     InitProgramPaths();
+    // The program works on, but the user must know that nothing will last.
+    if (!IsDataFolderWritable())
+        ShowInfoMessage(TranslateText("The data folder cannot be written:") + std::string(CRLF) + Engine().DataDir +
+                        std::string(CRLF) + TranslateText("Settings and check results will not be saved."));
     const std::string errorLog = Engine().DataDir + "/brokvine.err";
     if (MyExcept != nullptr) MyExcept->SetLogFileName(errorLog);
     DeleteFileIfOlderThan(errorLog, 7);
@@ -237,9 +241,11 @@ void TfrmMain::SaveAndCleanUp(bool folders) {
     SaveLastStatus(s.CurrentSource);
     SaveSettings();
     if (!folders) return;
+    // Helpers first: a helper still running would write its result into the
+    // emptied temp folder, and its browser into its data folder.
+    KillStaleHelpers();
     DeleteFolderContents(s.TempDir, false);
     DeleteFilesOlderThan(s.ReportDir, "*", 3);
-    KillStaleHelpers();
     CleanupEdgeCacheDirs(true);
     DeleteFolderContents(s.EdgeDataDir, false);
 }

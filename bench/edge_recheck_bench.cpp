@@ -1,6 +1,8 @@
 // The browser recheck on loopback: one recheck of a 200 page through
-// RunEdgeHelper, six at once, and the peak memory of the helper program
-// itself next to its browser's. Wall time, as the user waits for it.
+// RunEdgeHelper, six at once, how long the runner goes on waiting for a
+// helper that was killed in the middle of its page, and the peak memory of
+// the helper program itself next to its browser's. Wall time, as the user
+// waits for it.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,6 +42,8 @@ struct TWorld {
             server.Answer("/page" + std::to_string(i),
                           bvtest::THttpScript::Response(200, {"Content-Type: text/html"},
                                                         "<p>Page " + std::to_string(i) + " of the bench.</p>"));
+        // The browser's request never gets its page.
+        server.Answer("/stall", bvtest::THttpScript().Stall());
     }
     bvtest::EngineTestEnv env;
     bvtest::THttpTestServer server;
@@ -71,6 +76,37 @@ void BM_RecheckSixAtOnce(benchmark::State& state) {
     CleanupEdgeCacheDirs(true);
 }
 BENCHMARK(BM_RecheckSixAtOnce)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The helpers that run a job of the bench's temp folder.
+std::vector<pid_t> RunningHelpers() {
+    std::vector<pid_t> helpers;
+    const std::string job = "/cmd=\"" + Engine().TempDir + "/";
+    for (pid_t pid : RunningProcessIds())
+        if (bvtest::ProcessCommandLine(pid).find(job) != std::string::npos) helpers.push_back(pid);
+    return helpers;
+}
+
+// From the moment the helper is killed to the runner's return.
+void BM_RecheckOfAKilledHelper(benchmark::State& state) {
+    for (auto _ : state) {
+        const int before = World().server.RequestCount("/stall");
+        std::chrono::steady_clock::time_point end;
+        std::thread worker([&] {
+            std::int32_t status = 0;
+            std::string finalUrl, headers, page;
+            RunEdgeHelper(World().server.Url("/stall"), status, finalUrl, headers, page);
+            end = std::chrono::steady_clock::now();
+        });
+        while (World().server.RequestCount("/stall") == before)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto start = std::chrono::steady_clock::now();
+        for (pid_t pid : RunningHelpers()) ::kill(pid, SIGKILL);
+        worker.join();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    CleanupEdgeCacheDirs(true);
+}
+BENCHMARK(BM_RecheckOfAKilledHelper)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A /proc file's text; "" once the process is gone.
 std::string ProcText(pid_t pid, const char* name) {

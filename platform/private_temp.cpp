@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include <QDir>
 
@@ -20,4 +21,12 @@ std::string PrivateTempPath() {
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return {};
     if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return {};
     return dir + "/";
+}
+
+std::string MakePrivateTempFolder(const std::string& prefix) {
+    const std::string base = PrivateTempPath();
+    if (base.empty()) return {};
+    std::string pattern = base + prefix + "XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return {};
+    return pattern;
 }

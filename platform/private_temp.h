@@ -7,3 +7,9 @@
 // The folder with a trailing "/"; created on first use. Empty when it cannot
 // be made safe (exists with another owner, or is not a folder).
 std::string PrivateTempPath();
+
+// A new folder of its own inside the private temporary folder, named
+// `prefix` plus six random characters, mode 0700; its full path without a
+// trailing "/", or empty when it cannot be made. The names stay short: a
+// program may put a socket there, and a socket path holds at most 107 bytes.
+std::string MakePrivateTempFolder(const std::string& prefix);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -24,8 +25,13 @@ struct TSpawnPlan {
     std::string folder;
     std::vector<std::string> args;
     std::vector<char*> argv;
+    // Only when variables are set: else the child inherits ours.
+    std::vector<std::string> env;
+    std::vector<char*> envp;
+    bool ownGroup = false;
 
-    explicit TSpawnPlan(const TProgramStart& start) : file(start.file), folder(start.folder) {
+    explicit TSpawnPlan(const TProgramStart& start)
+        : file(start.file), folder(start.folder), ownGroup(start.ownProcessGroup) {
         args.push_back(file);
         // A relative path names a file from our folder, not from the one the
         // child changes to.
@@ -36,6 +42,22 @@ struct TSpawnPlan {
         for (auto& a : SplitWindowsCommandLine(start.parameters)) args.push_back(std::move(a));
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
+        if (!start.environment.empty()) BuildEnvironment(start.environment);
+    }
+
+private:
+    static std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+    void BuildEnvironment(const std::vector<std::string>& set) {
+        for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+            const std::string entry = *e;
+            const bool replaced =
+                std::any_of(set.begin(), set.end(), [&](const std::string& s) { return NameOf(s) == NameOf(entry); });
+            if (!replaced) env.push_back(entry);
+        }
+        env.insert(env.end(), set.begin(), set.end());
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
     }
 };
 
@@ -83,14 +105,16 @@ void WriteErrno(int fd, int err) {
         timespec ts{delayMs / 1000, static_cast<long>(delayMs % 1000) * 1000000L};
         while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
     }
+    if (plan.ownGroup) setpgid(0, 0);
     if (!plan.folder.empty() && chdir(plan.folder.c_str()) != 0) {
         WriteErrno(errorPipe, errno);
         _exit(127);
     }
+    char* const* envp = plan.envp.empty() ? environ : plan.envp.data();
     if (plan.file.find('/') == std::string::npos)
-        execvp(plan.file.c_str(), plan.argv.data());
+        execvpe(plan.file.c_str(), plan.argv.data(), envp);
     else
-        execv(plan.file.c_str(), plan.argv.data());
+        execve(plan.file.c_str(), plan.argv.data(), envp);
     WriteErrno(errorPipe, errno);
     _exit(127);
 }
@@ -178,6 +202,12 @@ bool TChildProcess::Start(const TProgramStart& start, const std::function<void(p
     const pid_t pid = Spawn(start, TSpawnMode::Kept, 0, started);
     if (pid <= 0) return false;
     pid_ = pid;
+    // The child made the group itself; doing it here too closes the gap
+    // before its exec, so a kill right after the start reaches the group.
+    if (start.ownProcessGroup) {
+        setpgid(pid, pid);
+        group_ = pid;
+    }
     return true;
 }
 
@@ -191,6 +221,8 @@ bool TChildProcess::HasEnded() {
 }
 
 void TChildProcess::Kill() {
+    if (group_ > 0) ::kill(-group_, SIGKILL);
+    group_ = 0;
     if (pid_ <= 0) return;
     ::kill(pid_, SIGKILL);
     ReapBlocking(pid_);
@@ -198,6 +230,7 @@ void TChildProcess::Kill() {
 }
 
 void TChildProcess::Release() {
+    group_ = 0;
     if (pid_ <= 0) return;
     // The program may run on for long; whoever ends it, it must not stay a
     // zombie. A thread of its own waits for exactly this child.
@@ -218,3 +251,31 @@ std::vector<pid_t> RunningProcessIds() {
 }
 
 bool KillProcess(pid_t pid) { return pid > 0 && ::kill(pid, SIGKILL) == 0; }
+
+std::vector<std::string> ProcessArguments(pid_t pid) {
+    std::vector<std::string> args;
+    if (pid <= 0) return args;
+    // Plain reads: the file's size is unknown until it has been read.
+    const int fd = open(("/proc/" + std::to_string(pid) + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return args;
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;
+    }
+    close(fd);
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\0', start);
+        if (end == std::string::npos) end = bytes.size();
+        args.push_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    return args;
+}

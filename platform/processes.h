@@ -20,6 +20,12 @@ struct TProgramStart {
     // The working folder; "" keeps the inherited one. A folder that cannot
     // be entered makes the start fail.
     std::string folder;
+    // Variables ("NAME=value") set in the program's environment over the
+    // inherited ones.
+    std::vector<std::string> environment{};
+    // The program leads a process group of its own (kept children only): a
+    // kill then ends whatever it started as well.
+    bool ownProcessGroup = false;
 };
 
 // The folder that holds `file`: the part before its last "/" ("/" for a file
@@ -52,16 +58,23 @@ public:
     pid_t Pid() const { return pid_; }
     // True once the program has ended (and was reaped); True without a child.
     bool HasEnded();
-    // Ends the program with SIGKILL and reaps it.
+    // Ends the program with SIGKILL and reaps it. With a process group of
+    // its own, every process left in that group goes too, also after the
+    // program itself has ended.
     void Kill();
     // Leaves a running program to a waiter thread that reaps it once it ends.
     void Release();
 
 private:
     pid_t pid_ = 0;
+    // The process group the program leads; 0 without one.
+    pid_t group_ = 0;
 };
 
 // The ids of all processes of the system (the numeric entries of /proc).
 std::vector<pid_t> RunningProcessIds();
 // Ends the process with SIGKILL; True when the signal was sent.
 bool KillProcess(pid_t pid);
+// The process's arguments, program first, as it was started; empty when the
+// process is gone or not ours to read.
+std::vector<std::string> ProcessArguments(pid_t pid);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -60,9 +61,25 @@ void ShowExitSummary() {
     if (ui.MyTaskDlgButtons("", text, {"OK", "Exit"}) == 2) ui.RequestClose();
 }
 
+// Rows still queued for their browser recheck when an abort ended the check
+// keep the result they had: the recheck never ran.
+void RestorePendingRechecks() {
+    TBookmarkList* list = BookmarkList();
+    if (list == nullptr) return;
+    std::unique_ptr<TGridUpdate> update;
+    for (int i = 0; i < list->Count(); ++i) {
+        TBookmark* b = list->Item(i);
+        if (!b->Marked() || !b->ViaBrowser || !b->ResultBeforeRecheck) continue;
+        if (!update && Engine().Ui.Grid != nullptr) update = std::make_unique<TGridUpdate>(Engine().Ui.Grid);
+        b->SetMarked(false);
+        RestoreResultBeforeRecheck(b->GridRow(), b);
+    }
+}
+
 // The last running row has completed: the check is over.
 void EndCheck() {
     TEngineState& s = Engine();
+    RestorePendingRechecks();
     s.IsCheckRunning = false;
     s.Ui.UpdateMenus();
     s.Ui.SetStatusText("");
@@ -142,8 +159,10 @@ void TMyCheck::CheckAllBookmarks() {
     if (TBookmarkList* list = BookmarkList()) {
         for (int i = 0; i < list->Count(); ++i) {
             TBookmark* b = list->Item(i);
-            b->UrlAfterCheck.clear();
+            // Rows left out of this check keep their final URL for the report.
+            if (b->Marked()) b->UrlAfterCheck.clear();
             b->ViaBrowser = false;
+            b->ResultBeforeRecheck.reset();
         }
     }
     {

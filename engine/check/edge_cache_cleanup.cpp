@@ -5,7 +5,10 @@
 
 #include <ctime>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine_state.h"
@@ -33,7 +36,37 @@ TDateTime LocalDateTime(const timespec& time) {
     return EncodeTraceDateTime(parts);
 }
 
+// The folders of the jobs under way, by full path.
+struct TClaims {
+    std::mutex lock;
+    std::multiset<std::string> folders;
+};
+
+TClaims& Claims() {
+    static TClaims claims;
+    return claims;
+}
+
+bool IsClaimed(const std::string& folder) {
+    TClaims& claims = Claims();
+    std::lock_guard guard(claims.lock);
+    return claims.folders.count(folder) > 0;
+}
+
 }  // namespace
+
+TEdgeCacheDirClaim::TEdgeCacheDirClaim(std::string folder) : folder_(std::move(folder)) {
+    TClaims& claims = Claims();
+    std::lock_guard guard(claims.lock);
+    claims.folders.insert(folder_);
+}
+
+TEdgeCacheDirClaim::~TEdgeCacheDirClaim() {
+    TClaims& claims = Claims();
+    std::lock_guard guard(claims.lock);
+    const auto it = claims.folders.find(folder_);
+    if (it != claims.folders.end()) claims.folders.erase(it);
+}
 
 void CleanupEdgeCacheDirs(bool all) {
     try {
@@ -50,6 +83,7 @@ void CleanupEdgeCacheDirs(bool all) {
                 struct stat info {};
                 // A link to a folder is not a folder of ours.
                 if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+                if (IsClaimed(path)) continue;
                 if (all || MinutesSince(LocalDateTime(info.st_mtim)) > 2) doomed.push_back(path);
             }
         }

@@ -2,9 +2,12 @@
 // The main program's side of the browser recheck: RunEdgeHelper writes a job
 // file into the temp folder, starts the helper program "bvedge" of the
 // program folder on it, waits for the helper's marker and reads back the
-// status code, the final URL, the header text and the page text. Job file and
-// marker are deleted on every path; the helper's browser-data folders go with
-// CleanupEdgeCacheDirs once they are old enough.
+// status code, the final URL, the header text and the page text. The helper
+// runs in a process group of its own with its browser, and with a short
+// private temporary folder of its own. Whatever ends the wait, the helper and
+// its browser end before the job file, the marker and that temporary folder
+// are deleted; the helper's browser-data folders go with CleanupEdgeCacheDirs
+// once they are old enough and no job uses them.
 
 #include <cstdint>
 #include <functional>
@@ -31,19 +34,28 @@ using TEdgeHelperRunner =
                        std::string& page, const TEdgeAbortPredicate& aborted)>;
 
 // Runs one recheck job. Sets the status to 0 and the texts to empty first;
-// they stay so when no marker came before the deadline or `aborted` answered
-// True (asked after every 100 ms wait). Safe on any thread (up to 6 check
+// they stay so when the job file cannot be written (then no helper starts),
+// the helper program is missing (its "File not found:" box shows), no marker
+// came before the deadline, the helper ended without one, or `aborted`
+// answered True (asked after every 100 ms wait). After its marker the helper
+// gets a few seconds to close its browser before it is ended. Safe on any thread (up to 6 check
 // workers at once); on the main thread the application's events are
 // processed while it waits, elsewhere it only sleeps. A runner installed with
 // SetEdgeHelperRunner takes the call's place.
 void RunEdgeHelper(const std::string& url, std::int32_t& statusCode, std::string& finalUrl, std::string& headers,
                    std::string& page, const TEdgeAbortPredicate& aborted = {}, const TEdgeHelperWait& wait = {});
 
+// RunEdgeHelper's own run of the helper program, whatever runner is
+// installed: for a runner that wants the real helper with a wait of its own.
+void RunEdgeHelperProgram(const std::string& url, std::int32_t& statusCode, std::string& finalUrl, std::string& headers,
+                          std::string& page, const TEdgeAbortPredicate& aborted, const TEdgeHelperWait& wait);
+
 // Installs the runner that RunEdgeHelper calls instead of the helper program
 // (an empty function removes it) and returns the one it replaces. Not while
 // a check runs.
 TEdgeHelperRunner SetEdgeHelperRunner(TEdgeHelperRunner runner);
 
-// Ends every helper program still running from this program's folder (a copy
-// elsewhere keeps running). Shows nothing.
+// Ends every helper program of this program's folder that runs a job of this
+// instance's temp folder, and its browser. Helpers of another instance (other
+// data folder) and copies elsewhere keep running. Shows nothing.
 void KillStaleHelpers();

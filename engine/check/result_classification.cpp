@@ -281,6 +281,13 @@ TResultPair Classify(const TBookmark* bookmark, std::string_view body, std::int3
     }
 }
 
+// The browser recheck brought no answer: no result came, the browser could
+// not load the page (status 0), or the check was aborted meanwhile.
+bool RecheckUnanswered(const TBookmark* bookmark, std::int32_t httpStatus, std::int32_t code) {
+    if (bookmark == nullptr || !bookmark->ViaBrowser || !bookmark->ResultBeforeRecheck) return false;
+    return IsCheckAborted() || (code == kResultHttpStatus && httpStatus == 0);
+}
+
 }  // namespace
 
 void HandleResult(int row, std::string_view body, std::int32_t httpStatus, std::int32_t code) {
@@ -291,12 +298,34 @@ void HandleResult(int row, std::string_view body, std::int32_t httpStatus, std::
     TBookmark* bookmark = BookmarkOfRow(gridRow);
     if (gridRow != nullptr) gridRow->SetCellImageIndex(s.Ui.Columns.colImage, kImageNone);
 
+    if (RecheckUnanswered(bookmark, httpStatus, code)) {
+        RestoreResultBeforeRecheck(row, bookmark);
+        CompleteRowCheck();
+        return;
+    }
     const TResultPair pair = Classify(bookmark, body, httpStatus, code);
     if (bookmark != nullptr) {
+        // The browser's answer replaces the first result for good.
+        if (bookmark->ViaBrowser) bookmark->ResultBeforeRecheck.reset();
         SetResult(row, pair.code, pair.text);
         if (pair.recheck) RecheckViaBrowser(row, bookmark);
     }
     CompleteRowCheck();
+}
+
+void RestoreResultBeforeRecheck(int row, TBookmark* bookmark) {
+    if (bookmark == nullptr || !bookmark->ResultBeforeRecheck) return;
+    const TBookmarkResult first = std::move(*bookmark->ResultBeforeRecheck);
+    bookmark->ResultBeforeRecheck.reset();
+    bookmark->StatusCode = first.StatusCode;
+    bookmark->StatusText = first.StatusText;
+    bookmark->UrlAfterCheck = first.UrlAfterCheck;
+    if (IResultGridRow* gridRow = GridRow(row)) {
+        const TGridColumns& c = Engine().Ui.Columns;
+        gridRow->SetCellText(c.colStatus, first.StatusCode);
+        gridRow->SetCellText(c.colStatusText, first.StatusText);
+        gridRow->SetCellImageIndex(c.colImage, kImageNone);
+    }
 }
 
 void SetResult(int row, std::string_view code, std::string_view text) {
@@ -317,6 +346,8 @@ void SetResult(int row, std::string_view code, std::string_view text) {
 void RecheckViaBrowser(int row, TBookmark* bookmark) {
     if (bookmark == nullptr || bookmark->ViaBrowser || !IsHttpUrl(bookmark->Url())) return;
     TEngineState& s = Engine();
+    bookmark->ResultBeforeRecheck = std::make_unique<TBookmarkResult>(
+        TBookmarkResult{bookmark->StatusCode, bookmark->StatusText, bookmark->UrlAfterCheck});
     bookmark->StatusCode.clear();
     bookmark->StatusText.clear();
     bookmark->SetMarked(true);

@@ -22,8 +22,9 @@ inline constexpr std::int32_t kResultLocalFound = 111;
 inline constexpr std::int32_t kResultExcluded = 112;
 
 // Classifies the row's outcome, writes the pair (SetResult), queues a recheck
-// where due and then runs the scheduler's completion step. Dropped without a
-// trace while no check runs.
+// where due and then runs the scheduler's completion step. A recheck without
+// an answer leaves the row's first result standing. Dropped without a trace
+// while no check runs.
 void HandleResult(int row, std::string_view body, std::int32_t httpStatus, std::int32_t code);
 
 // Writes the pair into the row's cells and bookmark; the text gets
@@ -32,8 +33,14 @@ void HandleResult(int row, std::string_view body, std::int32_t httpStatus, std::
 void SetResult(int row, std::string_view code, std::string_view text);
 
 // Queues the row once more, for the helper program: only when it was not
-// checked through the browser yet and its URL is http or https.
+// checked through the browser yet and its URL is http or https. The result
+// it replaces is kept: when the recheck brings no answer (status 0, no
+// result, or an abort), HandleResult puts it back instead of an error.
 void RecheckViaBrowser(int row, TBookmark* bookmark);
+
+// Puts the result kept by RecheckViaBrowser back into the bookmark (code,
+// text, final URL) and its row (cells, no image); nothing when none is kept.
+void RestoreResultBeforeRecheck(int row, TBookmark* bookmark);
 
 // Appends the findings of the page analysis to text, joined by ", ": a meta
 // refresh elsewhere, error titles (400, 401, 403, 404) and a file name with

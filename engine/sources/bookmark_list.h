@@ -19,6 +19,13 @@ class TBookmarkList;
 // case and a trailing "/" do not change it, "www." does.
 std::int32_t UrlHash(std::string_view url);
 
+// A row's result as a check left it: kept while the browser recheck runs.
+struct TBookmarkResult {
+    std::string StatusCode;
+    std::string StatusText;
+    std::string UrlAfterCheck;
+};
+
 class TBookmark {
 public:
     TBookmark() = default;
@@ -37,6 +44,9 @@ public:
     std::string UrlAfterCheck;
     std::string LinkedFromPage;
     bool ViaBrowser = false;
+    // The result the browser recheck is to replace; it stands again when the
+    // recheck brings no answer. Set only while a recheck is pending.
+    std::unique_ptr<TBookmarkResult> ResultBeforeRecheck;
     std::string CheckUrl;
     std::int32_t Depth = 0;
 

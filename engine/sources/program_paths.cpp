@@ -54,7 +54,7 @@ void InitProgramPaths() {
     ForceDirs(s.DataDir);
 
     // Installed programs usually live in folders the user cannot write to.
-    if (inProgramFolder && ::access(s.DataDir.c_str(), W_OK) != 0)
+    if (inProgramFolder && !IsDataFolderWritable())
         std::fprintf(stderr, "QV-Brokvine: the data folder %s is not writable\n", s.DataDir.c_str());
 
     s.IsCheckRunning = false;
@@ -66,6 +66,11 @@ void InitProgramPaths() {
     s.CmdLineExit = false;
     s.ShowEditTip = true;
     s.SearchText.clear();
+}
+
+bool IsDataFolderWritable() {
+    const std::string& folder = Engine().DataDir;
+    return !folder.empty() && MyDirectoryExists(folder) && ::access(folder.c_str(), W_OK) == 0;
 }
 
 void FreeProgramGlobals() {

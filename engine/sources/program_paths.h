@@ -14,5 +14,8 @@ std::string EngineProgramFolder();
 // sets and creates the folders and gives the running-check variables, the
 // command-line values, the edit tip and the search text their start values.
 void InitProgramPaths();
+// True when files can be made in the data folder: it exists and neither its
+// permissions nor a read-only file system refuse writing.
+bool IsDataFolderWritable();
 // Empties the exclusion list and clears the abort flag.
 void FreeProgramGlobals();

@@ -1,30 +1,30 @@
-// The one recheck that runs into the real deadlines: a page that stalls
-// after its headers. The runner gives up after its 60 s; the helper, whose
-// own navigation wait is as long and started later, still writes its result
-// and marker afterwards, which nobody reads.
+// The one recheck that runs into the real deadline: a page that stalls
+// after its headers. The runner gives up after its 60 s and ends the helper
+// and its browser before it deletes the job: nothing is written afterwards.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThread>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "../engine/engine_test_env.h"
 #include "engine/check/recheck_runner.h"
 #include "engine/engine_state.h"
-#include "foundation/crc32.h"
-#include "foundation/simple_ini.h"
+#include "platform/processes.h"
 #include "support/http_test_server.h"
+#include "support/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using bvtest::THttpScript;
 
-TEST(EdgeRealtimeTest, StalledPageOutlastsTheRunnerAndTheHelperWritesLate) {
+TEST(EdgeRealtimeTest, StalledPageOutlastsTheRunnerWhichEndsTheHelperAndItsBrowser) {
     int argc = 1;
     char name[] = "edge_realtime_test";
     char* argv[] = {name, nullptr};
@@ -48,26 +48,26 @@ TEST(EdgeRealtimeTest, StalledPageOutlastsTheRunnerAndTheHelperWritesLate) {
     EXPECT_EQ(headers, "");
     EXPECT_EQ(page, "");
 
-    // The helper's own result comes some seconds later.
-    std::string job, marker;
-    const auto findFiles = [&] {
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(Engine().TempDir, ec)) {
-            const std::string file = entry.path().string();
-            if (file.ends_with(".ini")) job = file;
-            if (file.ends_with(".done")) marker = file;
+    // Nothing of the job is left, and nothing can come later: the helper
+    // and its browser are gone.
+    std::error_code ec;
+    EXPECT_TRUE(fs::is_empty(Engine().TempDir, ec));
+    const auto left = [] {
+        int n = 0;
+        for (const pid_t pid : RunningProcessIds()) {
+            const std::string line = bvtest::ProcessCommandLine(pid);
+            if ((line.find(Engine().TempDir) != std::string::npos ||
+                 line.find(Engine().EdgeDataDir) != std::string::npos) &&
+                bvtest::IsRunningProcess(pid))
+                ++n;
         }
-        return !job.empty() && !marker.empty();
+        return n;
     };
-    while (!findFiles() && timer.elapsed() < 80000) QThread::msleep(100);
-    ASSERT_FALSE(marker.empty());
-    TMySimpleIni result;
-    ASSERT_TRUE(result.LoadFromFile(job));
-    EXPECT_EQ(result.ReadInteger("Statuscode", -1), 0);
-    EXPECT_EQ(result.ReadString("UrlAfterCheck", "x"), "");
-    EXPECT_EQ(DecodeCheckedValue(result.ReadString("Header", "")),
-              "Content-Type: text/html\r\nX-Stall: 1\r\nContent-Length: 1000\r\n");
-    EXPECT_EQ(result.ReadString("Mem", ""), "Og==");
+    // Killed processes may take a moment to be gone.
+    QElapsedTimer gone;
+    gone.start();
+    while (left() > 0 && gone.elapsed() < 10000) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(left(), 0);
 }
 
 }  // namespace

@@ -77,10 +77,12 @@ std::string ReadFileBytes(const std::string& path) {
     return ss.str();
 }
 
-std::string ProcessCommandLine(int pid) {
-    // Not through a stream: a read that fails because the process has just
-    // ended makes a file stream throw.
-    const int fd = ::open(("/proc/" + std::to_string(pid) + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+// Not through a stream: a read that fails because the process has just
+// ended makes a file stream throw.
+std::string ReadProcFile(int pid, const char* name) {
+    const int fd = ::open(("/proc/" + std::to_string(pid) + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {};
     std::string text;
     char buffer[4096];
@@ -92,6 +94,19 @@ std::string ProcessCommandLine(int pid) {
     }
     ::close(fd);
     return text;
+}
+
+}  // namespace
+
+std::string ProcessCommandLine(int pid) { return ReadProcFile(pid, "cmdline"); }
+
+bool IsRunningProcess(int pid) {
+    // The state follows the command name, which may hold blanks and ")".
+    const std::string stat = ReadProcFile(pid, "stat");
+    const std::size_t paren = stat.rfind(')');
+    if (paren == std::string::npos || paren + 2 >= stat.size()) return false;
+    const char state = stat[paren + 2];
+    return state != 'Z' && state != 'X';
 }
 
 std::string Bytes(std::initializer_list<int> values) {

@@ -60,6 +60,8 @@ std::string ReadFileBytes(const std::string& path);
 // The command line of a running process, its arguments NUL-separated; empty
 // when the process is gone, also when it ends while the line is read.
 std::string ProcessCommandLine(int pid);
+// True while the process exists and has not ended (a zombie has ended).
+bool IsRunningProcess(int pid);
 
 // Bytes from a list of values, for byte-exact fixtures: Bytes({0xEF, 0xBB}).
 std::string Bytes(std::initializer_list<int> values);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
@@ -515,12 +517,113 @@ TEST(CheckSchedulerTest, RowsQueuedForTheBrowserMakeNoHttpRequest) {
     THttpTestServer server;
     FakeRecheckRunner runner;
     CheckWorld world;
-    // The browser never answers: status 0 and empty texts, no further recheck.
     world.AddRows({server.Url("/nothing")});
     world.RunCheck();
     EXPECT_EQ(server.RequestCount("/nothing"), 2);
     EXPECT_EQ(runner.Calls()[server.Url("/nothing")], 1);
-    EXPECT_EQ(world.FinalPair(0), TPair("0", "error"));
+}
+
+TEST(CheckSchedulerTest, ARecheckWithoutAnAnswerLeavesTheFirstResultStanding) {
+    THttpTestServer server;
+    server.Answer("/gone", THttpScript::Response(404, {"Content-Type: text/html"}, NormalPage("Gone")));
+    server.Answer("/old", THttpScript::Redirect(302, "/gone"));
+    server.Answer("/broken", THttpScript::Response(500, {"Content-Type: text/html"}, NormalPage("Err")));
+    server.Answer("/wall", THttpScript::Response(403, {"Content-Type: text/html"}, NormalPage("No")));
+    server.Answer("/lost", THttpScript::Response(404, {"Content-Type: text/html"}, NormalPage("Lost")));
+    FakeRecheckRunner runner;
+    CheckWorld world;
+    struct TCase {
+        std::string url;
+        TPair final;
+        std::string finalUrl;
+    };
+    const std::vector<TCase> cases = {
+        // No answer (status 0): the first result stands, final URL included.
+        {server.Url("/gone"), {"404", "file not found"}, server.Url("/gone")},
+        {server.Url("/old"), {"404", "redirected, file not found"}, server.Url("/gone")},
+        {server.Url("/broken"), {"500", "error"}, server.Url("/broken")},
+        // An answer replaces it: a page, or an error of the browser's own.
+        {server.Url("/wall"), {"", "OK"}, server.Url("/wall")},
+        {server.Url("/lost"), {"404", "redirected, file not found"}, server.Url("/lost-in-browser")},
+    };
+    runner.Answer(server.Url("/wall"), {200, server.Url("/wall"), NormalPage()});
+    runner.Answer(server.Url("/lost"), {404, server.Url("/lost-in-browser"), NormalPage("Lost")});
+    std::vector<std::string> urls;
+    for (const TCase& c : cases) urls.push_back(c.url);
+    world.AddRows(urls);
+    world.RunCheck();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const int row = static_cast<int>(i);
+        SCOPED_TRACE(cases[i].url);
+        EXPECT_EQ(runner.Calls()[cases[i].url], 1);
+        EXPECT_EQ(world.FinalPair(row), cases[i].final);
+        EXPECT_EQ(world.CellPair(row), cases[i].final);
+        EXPECT_EQ(world.BookmarkAt(row)->UrlAfterCheck, cases[i].finalUrl);
+        EXPECT_EQ(world.Image(row), 0);
+        EXPECT_FALSE(world.BookmarkAt(row)->ResultBeforeRecheck);
+    }
+    EXPECT_EQ(Engine().CheckDone, Engine().CheckTotal);
+}
+
+TEST(CheckSchedulerTest, AbortKeepsTheFirstResultOfRowsWhoseRecheckRuns) {
+    THttpTestServer server;
+    // Eight rows that fail: six rechecks fill every slot, two rows wait.
+    std::vector<std::string> urls;
+    for (int i = 0; i < 8; ++i) {
+        const std::string target = "/gone" + std::to_string(i);
+        server.Answer(target, THttpScript::Response(404, {"Content-Type: text/html"}, NormalPage("Gone")));
+        urls.push_back(server.Url(target));
+    }
+    // A browser that answers only once the caller gives up.
+    std::atomic<int> running = 0;
+    const TEdgeHelperRunner previous =
+        SetEdgeHelperRunner([&](const std::string&, std::int32_t& status, std::string&, std::string&, std::string&,
+                                const TEdgeAbortPredicate& aborted) {
+            ++running;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!aborted() && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            status = 404;
+        });
+    {
+        CheckWorld world;
+        world.AddRows(urls);
+        world.StartCheck();
+        ASSERT_TRUE(bvtest::WaitWithEvents([&] { return running == 6; }, 30000));
+        world.check.CheckAbort();
+        EXPECT_FALSE(Engine().IsCheckRunning);
+        ASSERT_TRUE(world.WaitForWorkersGone());
+        for (int row = 0; row < 6; ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(world.FinalPair(row), TPair("404", "file not found"));
+            EXPECT_EQ(world.CellPair(row), TPair("404", "file not found"));
+            EXPECT_EQ(world.BookmarkAt(row)->UrlAfterCheck, urls[static_cast<std::size_t>(row)]);
+            EXPECT_FALSE(world.BookmarkAt(row)->Marked());
+            EXPECT_EQ(world.Image(row), 0);
+        }
+        // Never dispatched: their cells stay cleared until the next check.
+        for (int row = 6; row < 8; ++row) EXPECT_EQ(world.CellPair(row), TPair("", ""));
+    }
+    SetEdgeHelperRunner(previous);
+}
+
+TEST(CheckSchedulerTest, ACheckOfSomeRowsKeepsTheFinalUrlsOfTheOthers) {
+    THttpTestServer server;
+    server.Answer("/a", THttpScript::Redirect(301, "/a2"));
+    server.Answer("/a2", HtmlPage(NormalPage()));
+    server.Answer("/b", THttpScript::Redirect(301, "/b2"));
+    server.Answer("/b2", HtmlPage(NormalPage()));
+    CheckWorld world;
+    world.AddRows({server.Url("/a"), server.Url("/b")});
+    world.RunCheck();
+    ASSERT_EQ(world.BookmarkAt(1)->UrlAfterCheck, server.Url("/b2"));
+    // Only row 0 again.
+    world.grid.Select(0);
+    world.StartCheck(false);
+    ASSERT_TRUE(world.WaitForCheckEnd());
+    EXPECT_EQ(world.BookmarkAt(0)->UrlAfterCheck, server.Url("/a2"));
+    EXPECT_EQ(world.BookmarkAt(1)->UrlAfterCheck, server.Url("/b2"));
+    EXPECT_EQ(world.FinalPair(1), TPair("", "redirected, OK"));
 }
 
 TEST(CheckSchedulerTest, ManyMarkedRowsAreFoundFromTheListsHint) {

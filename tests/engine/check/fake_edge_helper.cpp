@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -45,12 +46,16 @@ void WriteDamaged(const std::string& jobFile, const TEdgeResult& result) {
     SaveTextFile(JobMarkerFileName(jobFile), "1", false);
 }
 
+[[noreturn]] void SleepAMinute() {
+    std::this_thread::sleep_for(std::chrono::minutes(1));
+    std::exit(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string(argv[1]) == "--sleep") {
-        std::this_thread::sleep_for(std::chrono::minutes(1));
-        return 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--sleep") SleepAMinute();
     }
     SetProcessCommandLine(argc, argv);
     std::string line = ProcessCommandLine();
@@ -76,6 +81,19 @@ int main(int argc, char** argv) {
     } else if (url.starts_with("fake:late")) {
         std::this_thread::sleep_for(std::chrono::milliseconds(fake_edge::kLateMs));
         WriteEdgeResult(jobFile, ScriptedResult(url));
+    } else if (url.starts_with("fake:tmpdir")) {
+        TEdgeResult result;
+        result.statusCode = 200;
+        const char* tmp = std::getenv("TMPDIR");
+        result.html = tmp != nullptr ? tmp : "";
+        WriteEdgeResult(jobFile, result);
+    } else if (url.starts_with("fake:hang")) {
+        SleepAMinute();
+    } else if (url.starts_with("fake:browser")) {
+        const pid_t child = ::fork();
+        if (child == 0) SleepAMinute();
+        SaveTextFile(jobFile + ".child", std::to_string(child), false);
+        SleepAMinute();
     } else if (url.starts_with("fake:argv")) {
         TEdgeResult result;
         result.statusCode = 200;

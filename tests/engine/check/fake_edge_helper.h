@@ -8,9 +8,14 @@
 //   "fake:late..."     the scripted result after kLateMs
 //   "fake:argv..."     status 200; "Header" = the job file's text as it came,
 //                      "Mem" = the report described below
-//   anything else      no result at all
+//   "fake:tmpdir..."   status 200; "Mem" = its TMPDIR
+//   "fake:hang..."     no result; it sleeps for a minute
+//   "fake:browser..."  starts a child that sleeps for a minute (as a browser
+//                      would run), writes its id into <job>.child, then
+//                      sleeps for a minute itself without a result
+//   anything else      no result at all, at once
 // It first records its start in the file <job>.started, and creates the
-// job's cache folder, as the browser would. Started with the single argument
+// job's cache folder, as the browser would. Started with an argument
 // "--sleep" it only sleeps for a minute.
 
 #include <cstdint>

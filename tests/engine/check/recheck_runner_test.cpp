@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <ctime>
+#include <memory>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -28,6 +30,7 @@
 #include "foundation/string_routines.h"
 #include "platform/answer_hook.h"
 #include "platform/command_line.h"
+#include "platform/private_temp.h"
 #include "platform/processes.h"
 #include "support/test_support.h"
 
@@ -130,6 +133,29 @@ protected:
     static TRecheck Run(const std::string& url, const TEdgeAbortPredicate& aborted, int seconds) {
         return RunRecheck(url, aborted, Deadline(seconds));
     }
+    // Running helpers whose job lies in the temp folder.
+    static std::vector<pid_t> HelperIds() {
+        std::vector<pid_t> ids;
+        const std::string prefix = "/cmd=\"" + Engine().TempDir + "/";
+        for (const pid_t pid : RunningProcessIds()) {
+            const std::vector<std::string> args = ProcessArguments(pid);
+            if (args.size() >= 2 && args[1].starts_with(prefix) && bvtest::IsRunningProcess(pid)) ids.push_back(pid);
+        }
+        return ids;
+    }
+    static int HelpersOfThisTempFolder() { return static_cast<int>(HelperIds().size()); }
+    static void KillHelpersOfThisTempFolder() {
+        for (const pid_t pid : HelperIds()) ::kill(pid, SIGKILL);
+    }
+    // The ids the "fake:browser" helpers wrote.
+    static std::vector<pid_t> ChildIds() {
+        std::vector<pid_t> ids;
+        for (const std::string& name : NamesIn(Engine().TempDir, ".child")) {
+            const std::string text = ReadFileBytes(Engine().TempDir + "/" + name);
+            if (!text.empty()) ids.push_back(static_cast<pid_t>(std::stol(text)));
+        }
+        return ids;
+    }
     static std::vector<std::string> JobFilesLeft() {
         std::vector<std::string> left = NamesIn(Engine().TempDir, ".ini");
         for (const std::string& name : NamesIn(Engine().TempDir, ".done")) left.push_back(name);
@@ -210,20 +236,87 @@ TEST_F(RecheckRunnerTest, DamagedOrMissingValuesReadAsEmpty) {
     EXPECT_EQ(missing.page, "");
 }
 
-TEST_F(RecheckRunnerTest, NoMarkerBeforeTheDeadlineGivesNothingAndALateResultStaysBehind) {
+TEST_F(RecheckRunnerTest, NoMarkerBeforeTheDeadlineEndsTheHelperAndLeavesNothing) {
     const TRecheck r = Run("fake:late", {}, 1);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.finalUrl, "");
     EXPECT_EQ(r.headers, "");
     EXPECT_EQ(r.page, "");
+    // The helper was ended before the files went: no late result can come.
+    EXPECT_EQ(HelpersOfThisTempFolder(), 0);
     EXPECT_TRUE(JobFilesLeft().empty());
-    // The helper did not know and wrote its result all the same.
-    EXPECT_TRUE(Eventually([] { return JobFilesLeft().size() == 2; }));
-    const std::vector<std::string> ini = NamesIn(Engine().TempDir, ".ini");
-    const std::vector<std::string> done = NamesIn(Engine().TempDir, ".done");
-    ASSERT_EQ(ini.size(), 1u);
-    ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(fs::path(ini[0]).stem(), fs::path(done[0]).stem());
+}
+
+TEST_F(RecheckRunnerTest, AHelperThatEndsWithoutAMarkerEndsTheWaitAtOnce) {
+    // The clock never moves: only the helper's end can stop the wait.
+    TEdgeHelperWait frozen;
+    frozen.ticks = [] { return std::uint64_t{1000}; };
+    struct Case {
+        const char* name;
+        const char* url;
+        bool killed;
+    };
+    const Case cases[] = {{"ends by itself", "fake:silent", false}, {"killed", "fake:hang", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> returned = false;
+        TRecheck r;
+        std::thread worker([&] {
+            r = RunRecheck(c.url, {}, frozen);
+            returned = true;
+        });
+        if (c.killed) {
+            ASSERT_TRUE(Eventually([&] { return HelpersOfThisTempFolder() == 1; }));
+            KillHelpersOfThisTempFolder();
+        }
+        const bool ended = Eventually([&] { return returned.load(); });
+        if (!ended) KillHelpersOfThisTempFolder();
+        worker.join();
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.page, "");
+        EXPECT_TRUE(JobFilesLeft().empty());
+    }
+}
+
+TEST_F(RecheckRunnerTest, AJobThatCannotBeWrittenStartsNoHelper) {
+    std::vector<std::string> boxes;
+    SetAnswerHook([&](const TMessageRequest& request) {
+        boxes.push_back(request.text);
+        return IDOK;
+    });
+    // A plain file where the temp folder should be: no job file can be made.
+    fs::remove_all(Engine().TempDir);
+    bvtest::WriteFileBytes(Engine().TempDir, "not a folder");
+    const TRecheck r = Run("fake:page", {}, 5);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.page, "");
+    EXPECT_EQ(bvtest::ReadFileBytes(Engine().TempDir), "not a folder");
+    // A helper without its job would have shown "QV-Brokvine Help Tool".
+    EXPECT_EQ(HelpersOfThisTempFolder(), 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(RecheckRunnerTest, TheHelperGetsAShortPrivateTemporaryFolderThatGoesWithTheJob) {
+    const TRecheck r = Run("fake:tmpdir", {}, 5);
+    ASSERT_EQ(r.status, 200);
+    const std::string tmp = r.page;
+    // Inside the private temp folder, short enough for a socket path below it.
+    EXPECT_TRUE(tmp.starts_with(PrivateTempPath())) << tmp;
+    EXPECT_LT(tmp.size() + std::string("/.org.chromium.Chromium.XXXXXX/SingletonSocket").size(), 108u) << tmp;
+    EXPECT_FALSE(fs::exists(tmp));
+}
+
+TEST_F(RecheckRunnerTest, StoppingTheWaitEndsTheHelperAndWhatItStarted) {
+    // Aborted after the helper has started its "browser".
+    const TRecheck r = Run(
+        "fake:browser", [this] { return !ChildIds().empty(); }, 30);
+    EXPECT_EQ(r.status, 0);
+    const std::vector<pid_t> children = ChildIds();
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(HelpersOfThisTempFolder(), 0);
+    // Its "browser" went with it (killed, then reaped by init).
+    EXPECT_TRUE(Eventually([&] { return !bvtest::IsRunningProcess(children[0]); }));
 }
 
 TEST_F(RecheckRunnerTest, DefaultDeadlineIsSixtySecondsAfterTheStart) {
@@ -234,7 +327,7 @@ TEST_F(RecheckRunnerTest, DefaultDeadlineIsSixtySecondsAfterTheStart) {
     TEdgeHelperWait wait;
     wait.ticks = [&] { return values[std::min(polls, values.size() - 1)]; };
     const TRecheck r = RunRecheck(
-        "fake:silent",
+        "fake:hang",
         [&] {
             ++polls;
             return false;
@@ -253,8 +346,10 @@ TEST_F(RecheckRunnerTest, EveryPathRemovesJobAndMarkerAndCleansOldFolders) {
         const char* url;
     };
     const Case cases[] = {
-        {"result", Path::Result, "fake:page"},          {"deadline", Path::Deadline, "fake:silent"},
-        {"abort", Path::Abort, "fake:silent"},          {"thrown", Path::Thrown, "fake:silent"},
+        {"result", Path::Result, "fake:page"},
+        {"deadline", Path::Deadline, "fake:hang"},
+        {"abort", Path::Abort, "fake:hang"},
+        {"thrown", Path::Thrown, "fake:hang"},
         {"missing helper", Path::Missing, "fake:page"},
     };
     std::vector<std::string> boxes;
@@ -378,7 +473,7 @@ protected:
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [this] { ++fired; });
         timer.start(50);
-        result = RunRecheck("fake:silent", {}, Deadline(1));
+        result = RunRecheck("fake:hang", {}, Deadline(1));
     }
 };
 
@@ -387,7 +482,7 @@ TEST_F(RecheckRunnerTest, OnlyTheMainThreadProcessesEventsWhileItWaits) {
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
     timer.start(50);
-    Run("fake:silent", {}, 1);
+    Run("fake:hang", {}, 1);
     timer.stop();
     EXPECT_GE(fired, 2);
 
@@ -398,25 +493,46 @@ TEST_F(RecheckRunnerTest, OnlyTheMainThreadProcessesEventsWhileItWaits) {
     EXPECT_EQ(worker.fired, 0);
 }
 
-TEST_F(RecheckRunnerTest, StaleHelpersOfThisProgramFolderEndAndOthersRun) {
+TEST_F(RecheckRunnerTest, StaleHelpersEndOnlyWhenTheyRunAJobOfThisInstance) {
     // None running: nothing to end, nothing shown.
     KillStaleHelpers();
 
     const std::string elsewhere = env.Dir().File("elsewhere");
     fs::create_directories(elsewhere);
     fs::copy_file(BV_FAKE_EDGE_HELPER, elsewhere + "/bvedge");
-    TChildProcess ours;
-    TChildProcess theirs;
-    ASSERT_TRUE(ours.Start({Helper(), "--sleep", env.ProgramFolder()}));
-    ASSERT_TRUE(theirs.Start({elsewhere + "/bvedge", "--sleep", elsewhere}));
-    // Both run their program, not the one that started them.
-    ASSERT_TRUE(Eventually([&] { return ProgramPathOf(ours.Pid()) == Helper(); }));
-    ASSERT_TRUE(Eventually([&] { return ProgramPathOf(theirs.Pid()) == elsewhere + "/bvedge"; }));
-
+    const std::string ourTemp = Engine().TempDir;
+    struct Case {
+        const char* name;
+        std::string program;
+        std::string job;
+        bool ends;
+    };
+    const std::vector<Case> cases = {
+        {"our job", Helper(), ourTemp + "/1.ini", true},
+        {"our job, a folder with a blank", Helper(), ourTemp + "/a b/1.ini", true},
+        {"another instance's data folder", Helper(), env.Dir().File("other/temp/1.ini"), false},
+        {"a temp folder that only starts like ours", Helper(), ourTemp + "2/1.ini", false},
+        {"a copy elsewhere on our job", elsewhere + "/bvedge", ourTemp + "/1.ini", false},
+        {"no job", Helper(), "", false},
+    };
+    std::vector<std::unique_ptr<TChildProcess>> helpers;
+    for (const Case& c : cases) {
+        auto& child = helpers.emplace_back(std::make_unique<TChildProcess>());
+        const std::string args =
+            c.job.empty() ? "--sleep" : QuoteWindowsArgument("/cmd=\"" + c.job + "\"") + " --sleep";
+        ASSERT_TRUE(child->Start({c.program, args, ProgramFolder(c.program)})) << c.name;
+        // It runs its program, not the one that started it.
+        ASSERT_TRUE(Eventually([&] { return ProgramPathOf(child->Pid()) == c.program; })) << c.name;
+    }
     KillStaleHelpers();
-    EXPECT_TRUE(Eventually([&] { return ours.HasEnded(); }));
-    EXPECT_FALSE(theirs.HasEnded());
-    theirs.Kill();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        if (cases[i].ends)
+            EXPECT_TRUE(Eventually([&] { return helpers[i]->HasEnded(); }));
+        else
+            EXPECT_FALSE(helpers[i]->HasEnded());
+        helpers[i]->Kill();
+    }
 }
 
 }  // namespace

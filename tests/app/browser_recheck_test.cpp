@@ -1,0 +1,117 @@
+// The browser recheck in the real main window: what a close leaves behind,
+// and what a later check of some rows leaves of the others' results.
+
+#include <QUrl>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/check/check_lock.h"
+#include "engine/check/check_test_world.h"
+#include "engine/sources/bookmark_list.h"
+#include "engine/sources/bookmark_rows.h"
+#include "engine/sources/source_names.h"
+#include "foundation/shell_open.h"
+#include "main_window_fixture.h"
+#include "platform/processes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bvtest::THttpScript;
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// Processes still running on the data folder (helpers, browsers).
+int ProcessesOnTheDataFolder() {
+    int n = 0;
+    for (const pid_t pid : RunningProcessIds()) {
+        if (bvtest::ProcessCommandLine(pid).find(Engine().DataDir) != std::string::npos &&
+            bvtest::IsRunningProcess(pid))
+            ++n;
+    }
+    return n;
+}
+
+class BrowserRecheckWindow : public bvtest::MainWindowTest {
+protected:
+    void TearDown() override {
+        if (window && Engine().IsCheckRunning && window->Check() != nullptr) window->Check()->CheckAbort();
+        Engine().IsCheckRunning = false;
+        SetCheckAbort(false);
+        SetDocumentOpener({});
+        bvtest::MainWindowTest::TearDown();
+    }
+
+    void AddRows(const std::vector<std::string>& urls) {
+        for (const std::string& url : urls) AddBookmark("", url, url, "", "", "");
+    }
+    TBookmark* Row(int row) const { return BookmarkOfRow(window->ngBookmarks->GetItem(row)); }
+    void CheckAllAndWait() {
+        window->ActionCheckAll->trigger();
+        ASSERT_TRUE(bvtest::WaitWithEvents([] { return !Engine().IsCheckRunning; }, 120000));
+    }
+
+    bvtest::QuickClients clients;
+    bvtest::THttpTestServer server;
+};
+
+TEST_F(BrowserRecheckWindow, ACloseAfterFiveRechecksLeavesNoBrowserFolderOrJobBehind) {
+    env.UseHelperProgram(BV_EDGE_PROGRAM);
+    Open();
+    Engine().CurrentSource = std::string(kSourceFirefox);
+    std::vector<std::string> urls;
+    for (int i = 0; i < 5; ++i) urls.push_back(server.Url("/gone" + std::to_string(i)));
+    AddRows(urls);
+    CheckAllAndWait();
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_TRUE(Row(row)->ViaBrowser) << row;
+        EXPECT_EQ(Row(row)->StatusCode, "404") << row;
+    }
+    const std::string temp = Engine().TempDir;
+    const std::string edge = Engine().EdgeDataDir;
+    ASSERT_TRUE(CloseWindow());
+    EXPECT_TRUE(bvtest::WaitWithEvents([] { return ProcessesOnTheDataFolder() == 0; }, 10000));
+    EXPECT_TRUE(NamesIn(edge).empty());
+    EXPECT_TRUE(NamesIn(temp).empty());
+}
+
+TEST_F(BrowserRecheckWindow, ACheckOfOneRowKeepsTheRedirectsOfTheOthersInTheReport) {
+    std::vector<std::string> opened;
+    SetDocumentOpener([&](const QUrl& url) { opened.push_back(url.toLocalFile().toStdString()); });
+    bvtest::FakeRecheckRunner runner;
+    Open();
+    Engine().CurrentSource = std::string(kSourceTextFile);
+    std::vector<std::string> urls;
+    for (int i = 0; i < 3; ++i) {
+        const std::string n = std::to_string(i);
+        server.Answer("/old" + n, THttpScript::Redirect(301, "/new" + n));
+        server.Answer("/new" + n, THttpScript::Response(200, {"Content-Type: text/html"}, bvtest::NormalPage()));
+        urls.push_back(server.Url("/old" + n));
+    }
+    AddRows(urls);
+    CheckAllAndWait();
+
+    window->ngBookmarks->ClearSelection();
+    window->ngBookmarks->SelectItem(window->ngBookmarks->GetItem(1));
+    window->mnuCheckSingle->trigger();
+    ASSERT_TRUE(bvtest::WaitWithEvents([] { return !Engine().IsCheckRunning; }, 60000));
+    window->ActionReport->trigger();
+
+    ASSERT_EQ(opened.size(), 1u);
+    const std::string report = bvtest::ReadFileBytes(opened[0]);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(report.find("Redirected to: " + server.Url("/new" + std::to_string(i))), std::string::npos) << i;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bvtest::RunMainWindowTests(argc, argv, [] { bvtest::InitHttpTestProcess(); });
+}

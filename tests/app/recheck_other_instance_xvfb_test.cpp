@@ -1,0 +1,192 @@
+// A second brokvine (its own data and runtime folders, the same program
+// folder) that starts and closes while this instance's browser recheck runs:
+// the other instance ends only helpers of its own, so this recheck gets the
+// browser's answer. The other instance is the real program on a private X
+// server, closed as a window manager closes a window.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/check/recheck_runner.h"
+#include "engine/engine_state.h"
+#include "engine/engine_test_env.h"
+#include "platform/processes.h"
+#include "support/http_test_server.h"
+#include "support/test_support.h"
+#include "support/xvfb_server.h"
+// Xlib's macros break Qt and GoogleTest headers: it comes last.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using bvtest::THttpRequestRecord;
+using bvtest::THttpScript;
+
+std::string g_noServer;
+std::string g_display;
+
+template <typename Condition>
+bool WaitUntil(Condition condition, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// The X display of the test, with the window of a process found by its
+// _NET_WM_PID and closed through WM_DELETE_WINDOW.
+class TDisplay {
+public:
+    explicit TDisplay(const std::string& name) : display_(XOpenDisplay(name.c_str())) {}
+    ~TDisplay() {
+        if (display_ != nullptr) XCloseDisplay(display_);
+    }
+    TDisplay(const TDisplay&) = delete;
+    TDisplay& operator=(const TDisplay&) = delete;
+    bool IsOpen() const { return display_ != nullptr; }
+
+    // The mapped top-level window of the process; 0 when none.
+    Window WindowOf(pid_t pid) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) return 0;
+        Window found = 0;
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display_, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+                continue;
+            if (ProcessOf(children[i]) == pid) found = children[i];
+        }
+        if (children != nullptr) XFree(children);
+        return found;
+    }
+    void Close(Window window) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, window, False, NoEventMask, &event);
+        XFlush(display_);
+    }
+
+private:
+    pid_t ProcessOf(Window window) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const Atom property = XInternAtom(display_, "_NET_WM_PID", False);
+        pid_t pid = 0;
+        if (XGetWindowProperty(display_, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                               &data) == Success &&
+            data != nullptr && items == 1 && format == 32)
+            pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+        if (data != nullptr) XFree(data);
+        return pid;
+    }
+
+    Display* display_;
+};
+
+TEST(RecheckOtherInstance, AnotherInstanceStartingAndClosingLeavesOurRecheckAlone) {
+    if (!g_noServer.empty()) GTEST_SKIP() << g_noServer;
+    bvtest::EngineTestEnv env;
+    // The real program folder: both instances' helper is the same program.
+    Engine().ProgramFile = BV_BROKVINE_PATH;
+    const std::string data = env.Dir().File("data");
+    Engine().DataDir = data;
+    Engine().TempDir = data + "/temp";
+    Engine().EdgeDataDir = data + "/edgedata";
+    fs::create_directories(Engine().TempDir);
+    fs::create_directories(Engine().EdgeDataDir);
+
+    // A slow bot wall: the browser's request waits until the other instance
+    // has come and gone.
+    std::atomic<bool> release = false;
+    bvtest::THttpTestServer server;
+    server.AnswerWith("/wall", [&](const THttpRequestRecord& r) {
+        if (r.Header("sec-ch-ua").empty())
+            return THttpScript::Response(403, {"Content-Type: text/html"}, "<html><body>Bots keep out</body></html>");
+        WaitUntil([&] { return release.load(); }, 60000);
+        return THttpScript::Response(200, {"Content-Type: text/html"},
+                                     "<html><head><title>Welcome</title></head><body>Welcome, human.</body></html>");
+    });
+    const auto browserAsked = [&] {
+        for (const THttpRequestRecord& r : server.Requests())
+            if (r.target == "/wall" && !r.Header("sec-ch-ua").empty()) return true;
+        return false;
+    };
+
+    std::int32_t status = 0;
+    std::string finalUrl, headers, page;
+    std::atomic<bool> done = false;
+    std::thread recheck([&] {
+        RunEdgeHelper(server.Url("/wall"), status, finalUrl, headers, page);
+        done = true;
+    });
+    const bool asked = WaitUntil(browserAsked, 60000);
+
+    // The other instance, on folders of its own.
+    const std::string other = env.Dir().File("other");
+    for (const char* sub : {"home", "config", "runtime"}) fs::create_directories(other + "/" + sub);
+    fs::permissions(other + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
+    TProgramStart start;
+    start.file = BV_BROKVINE_PATH;
+    start.environment = {"HOME=" + other + "/home", "XDG_CONFIG_HOME=" + other + "/config",
+                         "XDG_RUNTIME_DIR=" + other + "/runtime", "DISPLAY=" + g_display, "QT_QPA_PLATFORM=xcb"};
+    TChildProcess instance;
+    TDisplay display(g_display);
+    bool started = false;
+    bool closed = false;
+    if (asked && display.IsOpen() && instance.Start(start)) {
+        Window window = 0;
+        started = WaitUntil([&] { return (window = display.WindowOf(instance.Pid())) != 0; }, 30000);
+        if (started) {
+            display.Close(window);
+            closed = WaitUntil([&] { return instance.HasEnded(); }, 30000);
+        }
+    }
+    instance.Kill();
+    release = true;
+    const bool answered = WaitUntil([&] { return done.load(); }, 60000);
+    recheck.join();
+
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(status, 200);
+    EXPECT_NE(page.find("Welcome, human."), std::string::npos) << page;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    XInitThreads();
+    bvtest::XvfbServer server;
+    if (!server.Start())
+        g_noServer = "no X server: " + server.Error();
+    else
+        g_display = server.DisplayName();
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
