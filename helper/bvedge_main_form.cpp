@@ -30,10 +30,10 @@ constexpr QEvent::Type kBrowserInitialized = static_cast<QEvent::Type>(QEvent::U
 
 }  // namespace
 
-void SleepSecondsWithMessages(int seconds) {
+void SleepSecondsWithMessages(int seconds, const std::function<bool()>& stop) {
     TMyTimeout timeout;
     timeout.StartSeconds(seconds < 1 ? 1 : seconds);
-    while (!timeout.IsTimedOut()) SleepWithMessages(1);
+    while (!timeout.IsTimedOut() && !(stop && stop())) SleepWithMessages(1);
 }
 
 TfrmBVEdgeMain::TfrmBVEdgeMain(const TEdgeRun& run, TWVLoader& loader, QWidget* parent)
@@ -98,7 +98,6 @@ void TfrmBVEdgeMain::FormCreate() {
     Closing = false;
     setWindowTitle(QString::fromStdString("[BVEDGE-" + Crc32Text(ProgramDir()) + "]"));
     dfUrl->setText(QString::fromStdString(run_.jobUrl));
-    Headers.clear();
     FirstResponse = true;
     // Every error report names the URL.
     MyExcept->SetExtraInfo("URL: " + run_.jobUrl);
@@ -132,7 +131,13 @@ void TfrmBVEdgeMain::NoBrowserEngine(const std::string& reason, bool showBox) {
     if (run_.devMode || checked_) return;
     // The runner would otherwise wait out its deadline for nothing.
     checked_ = true;
-    WriteResult(0, {}, {});
+    WriteResult(0, {}, {}, {});
+}
+
+bool TfrmBVEdgeMain::EngineEnded() const { return loader_.EngineEnded(); }
+
+void TfrmBVEdgeMain::Settle() {
+    SleepSecondsWithMessages(run_.waits.settleSeconds, [this] { return EngineEnded(); });
 }
 
 void TfrmBVEdgeMain::Edge1AfterCreated() {
@@ -201,26 +206,33 @@ void TfrmBVEdgeMain::CheckUrl() {
     Edge1->Navigate(run_.jobUrl);
     TMyTimeout timeout;
     timeout.StartMilliseconds(run_.waits.navigationMs);
-    while (Navigating) {
+    while (Navigating && !EngineEnded()) {
         SleepWithMessages(10);
         if (timeout.IsTimedOut()) {
             timedOut = true;
             break;
         }
     }
-    SleepSecondsWithMessages(run_.waits.settleSeconds);
-    if (!timedOut) {
+    Settle();
+    if (!timedOut && !EngineEnded()) {
         status = StatusCode;
         if (status >= 200 && status <= 299) html = RetrieveHtml();
         Edge1->RequestSource();
         TMyTimeout sourceTimeout;
         sourceTimeout.StartMilliseconds(run_.waits.sourceMs);
-        while (!Edge1->SourceReady() && !sourceTimeout.IsTimedOut()) SleepWithMessages(10);
+        while (!Edge1->SourceReady() && !sourceTimeout.IsTimedOut() && !EngineEnded()) SleepWithMessages(10);
         finalUrl = Edge1->Source();
         // Nothing was committed (a download): the page is still the job's.
         if ((finalUrl.empty() || finalUrl == "about:blank") && run_.jobUrl != "about:blank") finalUrl = run_.jobUrl;
     }
-    WriteResult(status, finalUrl, html);
+    // A browser that died on the way leaves the empty result, as none at all.
+    if (EngineEnded()) {
+        WriteResult(0, {}, {}, {});
+        return;
+    }
+    // The raw header lines may come after the response: they are read last.
+    const std::string headers = FirstResponse ? std::string() : Edge1->ResponseHeaderText(firstResponseId_);
+    WriteResult(status, finalUrl, headers, html);
 }
 
 std::string TfrmBVEdgeMain::RetrieveHtml() {
@@ -229,15 +241,15 @@ std::string TfrmBVEdgeMain::RetrieveHtml() {
     Edge1->RetrieveHTML();
     TMyTimeout timeout;
     timeout.StartMilliseconds(run_.waits.htmlMs);
-    while (!HtmlDone) {
+    while (!HtmlDone && !EngineEnded()) {
         SleepWithMessages(100);
         if (timeout.IsTimedOut()) return {};
     }
     return Html;
 }
 
-void TfrmBVEdgeMain::WriteResult(std::int32_t status, const std::string& finalUrl, const std::string& html) {
-    if (!FirstResponse) Headers = Edge1->ResponseHeaderText(firstResponseId_);
+void TfrmBVEdgeMain::WriteResult(std::int32_t status, const std::string& finalUrl, const std::string& headers,
+                                 const std::string& html) {
     if (run_.devMode) {
         ShowInfoMessage("StatusCode: " + std::to_string(status) + "\r\nUrlAfterCheck: " + finalUrl);
         return;
@@ -245,7 +257,7 @@ void TfrmBVEdgeMain::WriteResult(std::int32_t status, const std::string& finalUr
     TEdgeResult result;
     result.statusCode = status;
     result.urlAfterCheck = finalUrl;
-    result.headers = Headers;
+    result.headers = headers;
     result.html = html;
     WriteEdgeResult(run_.jobFileName, result);
     QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);

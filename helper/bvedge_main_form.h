@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QEvent;
@@ -98,14 +99,19 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    void WriteResult(std::int32_t status, const std::string& finalUrl, const std::string& html);
+    void WriteResult(std::int32_t status, const std::string& finalUrl, const std::string& headers,
+                     const std::string& html);
     // No browser engine: the empty result at once (a job), nothing more.
     void NoBrowserEngine(const std::string& reason, bool showBox);
+    // The engine has ended: nothing more will come from it, and nothing seen
+    // of the page before counts.
+    bool EngineEnded() const;
+    // Waits the settling seconds, less when the engine ends.
+    void Settle();
 
     bool Closing = false;
     std::int32_t StatusCode = 0;
     bool FirstResponse = true;
-    std::string Headers;
     std::string Html;
     bool HtmlDone = false;
     bool Navigating = false;
@@ -117,5 +123,5 @@ private:
 };
 
 // One 1 ms sleep after another with the events processed, for n seconds
-// (below 1 counts as 1).
-void SleepSecondsWithMessages(int seconds);
+// (below 1 counts as 1), or until `stop` holds.
+void SleepSecondsWithMessages(int seconds, const std::function<bool()>& stop = {});

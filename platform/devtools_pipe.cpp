@@ -198,7 +198,8 @@ int TDevToolsPipe::Send(const QString& method, const QJsonObject& params, const 
     output_ += QJsonDocument(message).toJson(QJsonDocument::Compact).toStdString();
     output_ += '\0';
     FlushOutput();
-    return nextId_;
+    // A write that found the browser gone sent nothing that could be answered.
+    return IsOpen() ? nextId_ : 0;
 }
 
 void TDevToolsPipe::FlushOutput() {

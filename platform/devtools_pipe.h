@@ -44,8 +44,9 @@ public:
     bool IsOpen() const { return writeFd_ >= 0 && readFd_ >= 0; }
     pid_t Pid() const { return pid_; }
 
-    // Sends a command and returns its id (0 when the pipe is closed). A
-    // non-empty session sends it to that attached target.
+    // Sends a command and returns its id (0 when the pipe is closed, also
+    // when it closed on this write). A non-empty session sends it to that
+    // attached target.
     int Send(const QString& method, const QJsonObject& params = {}, const QString& sessionId = {});
 
     // Asks the browser to close (Browser.close), closes the pipe and reaps

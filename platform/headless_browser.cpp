@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -25,15 +26,28 @@ bool IsHttpUrl(const QString& url) {
     return url.startsWith("http://", Qt::CaseInsensitive) || url.startsWith("https://", Qt::CaseInsensitive);
 }
 
+// The status a document's response counts with. A reply the engine took for
+// HTTP/0.9 had no status line at all. A status line without a number
+// ("HTTP/1.1 abc nonsense") is worse hidden: the engine invents 200 for it and
+// keeps no reason text. Both fail in the program's own HTTP client, so they
+// count as no status here too. A server's genuine 200 without reason text
+// looks the same and is counted the same way.
+int DocumentStatus(const QJsonObject& response) {
+    const int status = response.value("status").toInt();
+    const QString protocol = response.value("protocol").toString();
+    if (protocol == "http/0.9") return 0;
+    const bool http1 = protocol == "http/1.0" || protocol == "http/1.1";
+    if (http1 && status == 200 && response.value("statusText").toString().isEmpty()) return 0;
+    return status;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- TWVLoader
 
 TWVLoader::TWVLoader(QObject* parent) : QObject(parent) {
     pipe_.SetOnMessage([this](const QJsonObject& message) { HandleMessage(message); });
-    pipe_.SetOnClosed([this](const std::string& reason) {
-        if (!initialized_) Failed(reason);
-    });
+    pipe_.SetOnClosed([this](const std::string& reason) { HandleClosed(reason); });
 }
 
 TWVLoader::~TWVLoader() { pipe_.Close(); }
@@ -54,6 +68,14 @@ void TWVLoader::Failed(const std::string& reason) {
     errorMessage_ = reason.empty() ? "The browser engine could not be started." : reason;
 }
 
+void TWVLoader::HandleClosed(const std::string& reason) {
+    engineEnded_ = true;
+    if (!initialized_)
+        Failed(reason);
+    else if (OnEngineEnded)
+        OnEngineEnded(reason);
+}
+
 void TWVLoader::HandleMessage(const QJsonObject& message) {
     if (!initialized_ && versionId_ != 0 && message.value("id").toInt() == versionId_) {
         if (message.contains("result"))
@@ -70,9 +92,17 @@ void TWVLoader::HandleMessage(const QJsonObject& message) {
 
 TWVBrowser::TWVBrowser(QObject* parent) : QObject(parent) {}
 
+TWVBrowser::~TWVBrowser() {
+    if (!loader_) return;
+    loader_->OnEngineMessage = nullptr;
+    loader_->OnEngineEnded = nullptr;
+}
+
 void TWVBrowser::CreateBrowser(TWVLoader& loader) {
     loader_ = &loader;
+    creating_ = true;
     loader.OnEngineMessage = [this](const QJsonObject& message) { HandleMessage(message); };
+    loader.OnEngineEnded = [this](const std::string& reason) { HandleEngineEnded(reason); };
     getTargetsId_ = loader.Pipe().Send("Target.getTargets");
     if (getTargetsId_ == 0) Fail("The browser engine has ended.");
 }
@@ -85,7 +115,24 @@ int TWVBrowser::SendToPage(const QString& method, const QJsonObject& params) {
 void TWVBrowser::Fail(const std::string& reason) {
     getTargetsId_ = attachId_ = 0;
     setupIds_.clear();
+    if (!std::exchange(creating_, false)) return;
     if (OnCreateFailed) OnCreateFailed(reason);
+}
+
+void TWVBrowser::HandleEngineEnded(const std::string& reason) {
+    Fail(reason);
+    FailNavigation();
+    if (std::exchange(htmlId_, 0) != 0 && OnRetrieveHTMLCompleted) OnRetrieveHTMLCompleted(false, {});
+    if (std::exchange(sourceId_, 0) != 0) {
+        source_.clear();
+        sourceReady_ = true;
+    }
+}
+
+void TWVBrowser::FailNavigation() {
+    if (!std::exchange(navigating_, false)) return;
+    documentStatus_ = 0;
+    if (OnNavigationCompleted) OnNavigationCompleted(0);
 }
 
 void TWVBrowser::Navigate(const std::string& url) {
@@ -93,6 +140,8 @@ void TWVBrowser::Navigate(const std::string& url) {
     documentRequestId_.clear();
     documentStatus_ = 0;
     navigateId_ = SendToPage("Page.navigate", {{"url", QString::fromStdString(url)}});
+    // Nothing was sent (no page, or the engine has gone): nothing will load.
+    if (navigateId_ == 0) FailNavigation();
 }
 
 void TWVBrowser::RequestSource() {
@@ -141,6 +190,9 @@ std::string TWVBrowser::ResponseHeaderText(const std::string& requestId) const {
 }
 
 void TWVBrowser::HandleMessage(const QJsonObject& message) {
+    // Messages read before the engine's end come too late: its end has
+    // already settled everything they would answer.
+    if (loader_->EngineEnded()) return;
     if (message.contains("id")) {
         HandleReply(message.value("id").toInt(), message);
         return;
@@ -183,7 +235,8 @@ void TWVBrowser::HandleReply(int id, const QJsonObject& message) {
     }
     if (const auto setup = std::find(setupIds_.begin(), setupIds_.end(), id); setup != setupIds_.end()) {
         setupIds_.erase(setup);
-        if (setupIds_.empty() && !created_) {
+        if (setupIds_.empty() && creating_) {
+            creating_ = false;
             created_ = true;
             if (OnAfterCreated) OnAfterCreated();
         }
@@ -192,10 +245,7 @@ void TWVBrowser::HandleReply(int id, const QJsonObject& message) {
     if (id == navigateId_) {
         navigateId_ = 0;
         // A navigation the engine refused never starts: it ends here.
-        if ((failed || result.contains("errorText")) && navigating_ && documentRequestId_.empty()) {
-            navigating_ = false;
-            if (OnNavigationCompleted) OnNavigationCompleted(0);
-        }
+        if ((failed || result.contains("errorText")) && documentRequestId_.empty()) FailNavigation();
         return;
     }
     if (id == sourceId_) {
@@ -212,6 +262,20 @@ void TWVBrowser::HandleReply(int id, const QJsonObject& message) {
     }
 }
 
+void TWVBrowser::HandleResponse(const QJsonObject& params) {
+    const std::string requestId = params.value("requestId").toString().toStdString();
+    const QJsonObject response = params.value("response").toObject();
+    TResponse& record = responses_[requestId];
+    record.status = response.value("status").toInt();
+    record.headers = response.value("headers").toObject();
+    if (params.value("type").toString() == "Document" && params.value("frameId").toString() == targetId_) {
+        documentRequestId_ = requestId;
+        documentStatus_ = DocumentStatus(response);
+    }
+    if (navigating_ && IsHttpUrl(response.value("url").toString()) && OnWebResourceResponseReceived)
+        OnWebResourceResponseReceived(requestId);
+}
+
 void TWVBrowser::HandleEvent(const QString& method, const QJsonObject& params, const QString& sessionId) {
     if (method == "Browser.downloadWillBegin") {
         if (created_ && OnDownloadStarting) OnDownloadStarting();
@@ -225,17 +289,7 @@ void TWVBrowser::HandleEvent(const QString& method, const QJsonObject& params, c
         if (navigating_ && params.value("frameId").toString() == targetId_ && OnNavigationCompleted)
             OnNavigationCompleted(documentStatus_);
     } else if (method == "Network.responseReceived") {
-        const std::string requestId = params.value("requestId").toString().toStdString();
-        const QJsonObject response = params.value("response").toObject();
-        TResponse& record = responses_[requestId];
-        record.status = response.value("status").toInt();
-        record.headers = response.value("headers").toObject();
-        if (params.value("type").toString() == "Document" && params.value("frameId").toString() == targetId_) {
-            documentRequestId_ = requestId;
-            documentStatus_ = record.status;
-        }
-        if (navigating_ && IsHttpUrl(response.value("url").toString()) && OnWebResourceResponseReceived)
-            OnWebResourceResponseReceived(requestId);
+        HandleResponse(params);
     } else if (method == "Network.responseReceivedExtraInfo") {
         responses_[params.value("requestId").toString().toStdString()].extraInfos.emplace_back(
             params.value("statusCode").toInt(), params.value("headersText").toString().toStdString());

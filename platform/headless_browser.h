@@ -34,19 +34,26 @@ public:
     // The start failed, or the engine ended or closed its pipe first.
     bool InitializationError() const { return initError_; }
     const std::string& ErrorMessage() const { return errorMessage_; }
+    // The engine ended or closed its pipe, before or after it answered.
+    bool EngineEnded() const { return engineEnded_; }
 
     TDevToolsPipe& Pipe() { return pipe_; }
     // Every message after the loader's own handling (the browser's hook).
     std::function<void(const QJsonObject&)> OnEngineMessage;
+    // The engine ended after it answered (the browser's hook); an end before
+    // that is an InitializationError.
+    std::function<void(const std::string& reason)> OnEngineEnded;
 
 private:
     void HandleMessage(const QJsonObject& message);
+    void HandleClosed(const std::string& reason);
     void Failed(const std::string& reason);
 
     TDevToolsPipe pipe_;
     int versionId_ = 0;
     bool initialized_ = false;
     bool initError_ = false;
+    bool engineEnded_ = false;
     std::string errorMessage_;
 };
 
@@ -55,10 +62,14 @@ class TWVBrowser : public QObject {
 
 public:
     explicit TWVBrowser(QObject* parent = nullptr);
+    // Leaves the loader without hooks into the browser.
+    ~TWVBrowser() override;
 
     // Attaches to the engine's page and prepares it; OnAfterCreated or
     // OnCreateFailed follows. The loader must be initialized and outlive the
-    // browser.
+    // browser. When the engine ends, whatever is pending ends with it: the
+    // creation fails, a navigation completes with status 0, an HTML request
+    // fails and a source request is answered empty.
     void CreateBrowser(TWVLoader& loader);
     bool Created() const { return created_; }
 
@@ -104,12 +115,18 @@ private:
     void HandleMessage(const QJsonObject& message);
     void HandleReply(int id, const QJsonObject& message);
     void HandleEvent(const QString& method, const QJsonObject& params, const QString& sessionId);
+    void HandleResponse(const QJsonObject& params);
+    void HandleEngineEnded(const std::string& reason);
+    // The creation failed: reported once, nothing of it is pending any more.
     void Fail(const std::string& reason);
+    // The navigation ends without a document (status 0), if it still runs.
+    void FailNavigation();
     int SendToPage(const QString& method, const QJsonObject& params = {});
 
     TWVLoader* loader_ = nullptr;
     QString targetId_;
     QString sessionId_;
+    bool creating_ = false;
     bool created_ = false;
     int getTargetsId_ = 0;
     int attachId_ = 0;

@@ -60,6 +60,11 @@ protected:
         server.Answer("/hop2", THttpScript::Redirect(301, "/landed"));
         server.Answer("/landed", THttpScript::Response(200, {"Content-Type: text/html", "X-Landed: yes"},
                                                        "<p>Landed after two hops.</p>"));
+        // The engine takes this for a 200 without reason text.
+        const std::string nonsense = "<html><body><p>Behind a broken status line.</p></body></html>";
+        server.Answer("/nonsense", THttpScript().Send("HTTP/1.1 abc nonsense\r\nContent-Type: text/html\r\n"
+                                                      "Content-Length: " +
+                                                      std::to_string(nonsense.size()) + "\r\n\r\n" + nonsense));
         server.Answer("/archive",
                       THttpScript::Response(200,
                                             {"Content-Type: application/zip",
@@ -87,13 +92,33 @@ TEST_F(EdgePagesTest, StatusFinalUrlHeadersAndHtmlOfEachPage) {
     const std::string pageLength = "Content-Length: " + std::to_string(std::string(kPage).size());
     const std::vector<TPageCase> cases = {
         // The document's lines in the server's order; the image's never.
-        {"page", "/page", 200, "/page", "Content-Type: text/html\r\nX-Doc: 1\r\n" + pageLength + "\r\n", {}, {"X-Sub"},
+        {"page",
+         "/page",
+         200,
+         "/page",
+         "Content-Type: text/html\r\nX-Doc: 1\r\n" + pageLength + "\r\n",
+         {},
+         {"X-Sub"},
          "The page text."},
-        {"404", "/missing", 404, "/missing", std::nullopt,
-         {"Set-Cookie: a=1; Path=/\r\n", "Set-Cookie: b=2; Path=/\r\n"}, {}, ""},
+        {"404",
+         "/missing",
+         404,
+         "/missing",
+         std::nullopt,
+         {"Set-Cookie: a=1; Path=/\r\n", "Set-Cookie: b=2; Path=/\r\n"},
+         {},
+         ""},
         {"bot wall", "/wall", 200, "/wall", std::nullopt, {}, {}, "Welcome, browser."},
-        {"redirects", "/hop1", 200, "/landed", std::nullopt, {"X-Landed: yes\r\n"}, {"Location"},
+        {"redirects",
+         "/hop1",
+         200,
+         "/landed",
+         std::nullopt,
+         {"X-Landed: yes\r\n"},
+         {"Location"},
          "Landed after two hops."},
+        // It fails in the program's own HTTP client, and so it does here.
+        {"broken status line", "/nonsense", 0, "/nonsense", std::nullopt, {}, {}, ""},
         // Nothing is committed by a download: the job's URL is reported.
         {"download", "/archive", 200, "/archive", std::nullopt, {}, {}, "<body>"},
     };
