@@ -110,7 +110,12 @@ void TfrmBVEdgeMain::showEvent(QShowEvent* e) {
 
 void TfrmBVEdgeMain::FormShow() {
     if (isVisible()) PrepareFormOnShow(this);
-    if (!checked_) Timer1->start();
+    if (checked_) return;
+    if (!waitingForEngine_) {
+        waitingForEngine_ = true;
+        engineStart_.StartMilliseconds(run_.waits.engineStartMs);
+    }
+    Timer1->start();
 }
 
 void TfrmBVEdgeMain::Timer1Timer() {
@@ -121,6 +126,10 @@ void TfrmBVEdgeMain::Timer1Timer() {
     }
     if (loader_.Initialized()) {
         Edge1->CreateBrowser(loader_);
+        return;
+    }
+    if (engineStart_.IsTimedOut()) {
+        NoBrowserEngine("The browser engine did not answer.", run_.devMode);
         return;
     }
     Timer1->start();

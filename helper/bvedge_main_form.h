@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+#include "foundation/my_timeout.h"
+
 class QEvent;
 class QTimer;
 class TMyExceptHandler;
@@ -25,6 +27,8 @@ class TWVLoader;
 
 // How long CheckUrl waits for each step.
 struct TEdgeWaits {
+    // The engine's first answer after its start.
+    int engineStartMs = 60000;
     int navigationMs = 60000;
     int settleSeconds = 1;
     int htmlMs = 30000;
@@ -120,6 +124,10 @@ private:
     TWVLoader& loader_;
     std::string firstResponseId_;
     bool checked_ = false;
+    // Since the form began to wait for the engine: an engine that never
+    // answers would otherwise keep the helper for ever.
+    TMyTimeout engineStart_;
+    bool waitingForEngine_ = false;
 };
 
 // One 1 ms sleep after another with the events processed, for n seconds

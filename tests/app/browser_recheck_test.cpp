@@ -28,23 +28,9 @@ std::vector<std::string> NamesIn(const std::string& folder) {
     return names;
 }
 
-// Processes still running on the data folder (helpers, browsers).
-int ProcessesOnTheDataFolder() {
-    int n = 0;
-    for (const pid_t pid : RunningProcessIds()) {
-        if (bvtest::ProcessCommandLine(pid).find(Engine().DataDir) != std::string::npos &&
-            bvtest::IsRunningProcess(pid))
-            ++n;
-    }
-    return n;
-}
-
 class BrowserRecheckWindow : public bvtest::MainWindowTest {
 protected:
     void TearDown() override {
-        if (window && Engine().IsCheckRunning && window->Check() != nullptr) window->Check()->CheckAbort();
-        Engine().IsCheckRunning = false;
-        SetCheckAbort(false);
         SetDocumentOpener({});
         bvtest::MainWindowTest::TearDown();
     }
@@ -77,7 +63,7 @@ TEST_F(BrowserRecheckWindow, ACloseAfterFiveRechecksLeavesNoBrowserFolderOrJobBe
     const std::string temp = Engine().TempDir;
     const std::string edge = Engine().EdgeDataDir;
     ASSERT_TRUE(CloseWindow());
-    EXPECT_TRUE(bvtest::WaitWithEvents([] { return ProcessesOnTheDataFolder() == 0; }, 10000));
+    EXPECT_TRUE(bvtest::WaitWithEvents([] { return bvtest::RunningProcessesNaming(Engine().DataDir) == 0; }, 10000));
     EXPECT_TRUE(NamesIn(edge).empty());
     EXPECT_TRUE(NamesIn(temp).empty());
 }

@@ -24,13 +24,6 @@ constexpr int kStalled = 6;
 
 class MainWindowClose : public bvtest::MainWindowTest {
 protected:
-    void TearDown() override {
-        if (window && Engine().IsCheckRunning && window->Check() != nullptr) window->Check()->CheckAbort();
-        Engine().IsCheckRunning = false;
-        SetCheckAbort(false);
-        bvtest::MainWindowTest::TearDown();
-    }
-
     // 30 rows on the test server, the last 6 of which never answer; waits
     // until the other 24 are done and the 6 hang.
     void StartStalledCheck() {

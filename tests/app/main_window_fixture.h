@@ -26,6 +26,8 @@
 #include "diagnostics/crash_dialog.h"
 #include "diagnostics/exception_reporter.h"
 #include "diagnostics/thread_tracer.h"
+#include "engine/check/check_lock.h"
+#include "engine/check/check_scheduler.h"
 #include "engine/engine_state.h"
 #include "engine/engine_test_env.h"
 #include "engine/sources/bookmark_sources.h"
@@ -82,6 +84,10 @@ protected:
         MyExcept->TerminateMode = false;
     }
     void TearDown() override {
+        // Nothing of a check outlives its test.
+        if (window && Engine().IsCheckRunning && window->Check() != nullptr) window->Check()->CheckAbort();
+        Engine().IsCheckRunning = false;
+        SetCheckAbort(false);
         window.reset();
         SetCrashDialogHook({});
         SetAnswerHook({});

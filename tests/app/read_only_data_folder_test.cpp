@@ -65,13 +65,6 @@ private:
 
 class ReadOnlyDataFolder : public bvtest::MainWindowTest {
 protected:
-    void TearDown() override {
-        if (window && Engine().IsCheckRunning && window->Check() != nullptr) window->Check()->CheckAbort();
-        Engine().IsCheckRunning = false;
-        SetCheckAbort(false);
-        bvtest::MainWindowTest::TearDown();
-    }
-
     bvtest::QuickClients clients;
     bvtest::THttpTestServer server;
 };

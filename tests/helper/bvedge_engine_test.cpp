@@ -166,6 +166,24 @@ TEST_F(EdgeEngineTest, EngineThatDiesAtAnyStageEndsTheJobWithTheEmptyResult) {
     }
 }
 
+TEST_F(EdgeEngineTest, EngineThatNeverAnswersEndsTheJobAfterItsStartWait) {
+    // Keeps the pipe open and reads nothing.
+    const std::string path = dir.File("silent-engine");
+    bvtest::WriteFileBytes(path, "#!/bin/sh\nexec sleep 600\n");
+    ::chmod(path.c_str(), 0755);
+    browserProgram = path;
+    TEdgeWaits waits = WaitsOfTenMinutes(600);
+    waits.engineStartMs = 1500;
+    QElapsedTimer timer;
+    timer.start();
+    const bvtest::TEdgeOutcome r = Run("http://127.0.0.1:9/page", waits, {}, 30000);
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_TRUE(r.closed);
+    EXPECT_TRUE(r.marker);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(EdgeEngineTest, DocumentStatusTheEngineMadeUpCountsAsNone) {
     struct TStatusCase {
         std::string name;

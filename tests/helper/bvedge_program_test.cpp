@@ -70,17 +70,6 @@ std::vector<std::string> NamesIn(const std::string& folder) {
     return names;
 }
 
-// Processes whose command line names the text.
-int ProcessesNaming(const std::string& text) {
-    int count = 0;
-    for (pid_t pid : RunningProcessIds()) {
-        if (pid == ::getpid()) continue;
-        // Processes come and go while the list is read: a gone one reads empty.
-        if (bvtest::ProcessCommandLine(pid).find(text) != std::string::npos) ++count;
-    }
-    return count;
-}
-
 // The PATH of the process for as long as it lives.
 class TPathFor {
 public:
@@ -254,7 +243,7 @@ TEST_F(EdgeProgramTest, RunnerGetsTheWholePageFromAWorkerAndFromTheMainThread) {
     EXPECT_EQ(NamesIn(Engine().EdgeDataDir).size(), 2u);
     // A helper closes its browser after the marker: a folder still in use
     // would only go with a later cleanup.
-    EXPECT_TRUE(Eventually([] { return ProcessesNaming(Engine().EdgeDataDir) == 0; }, 10000));
+    EXPECT_TRUE(Eventually([] { return bvtest::RunningProcessesNaming(Engine().EdgeDataDir) == 0; }, 10000));
     CleanupEdgeCacheDirs(true);
     EXPECT_TRUE(NamesIn(Engine().EdgeDataDir).empty());
 }
@@ -284,11 +273,11 @@ TEST_F(EdgeProgramTest, KillingTheHelperEndsItsBrowser) {
     QProcess process;
     process.start(QString::fromStdString(Helper()), CmdArgs(job));
     ASSERT_TRUE(Eventually([&] { return server.RequestCount("/stall") > 0; }, 30000));
-    ASSERT_GT(ProcessesNaming(cacheDir), 0);
+    ASSERT_GT(bvtest::RunningProcessesNaming(cacheDir), 0);
     ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
     process.waitForFinished();
-    EXPECT_TRUE(Eventually([&] { return ProcessesNaming(cacheDir) == 0; }, 10000))
-        << ProcessesNaming(cacheDir) << " still running";
+    EXPECT_TRUE(Eventually([&] { return bvtest::RunningProcessesNaming(cacheDir) == 0; }, 10000))
+        << bvtest::RunningProcessesNaming(cacheDir) << " still running";
 }
 
 }  // namespace

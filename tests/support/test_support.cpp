@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -107,6 +108,20 @@ bool IsRunningProcess(int pid) {
     if (paren == std::string::npos || paren + 2 >= stat.size()) return false;
     const char state = stat[paren + 2];
     return state != 'Z' && state != 'X';
+}
+
+int RunningProcessesNaming(const std::string& text) {
+    int count = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const int pid = std::stoi(name);
+        if (pid == ::getpid()) continue;
+        // Processes come and go while the list is read: a gone one reads empty.
+        if (ProcessCommandLine(pid).find(text) != std::string::npos && IsRunningProcess(pid)) ++count;
+    }
+    return count;
 }
 
 std::string Bytes(std::initializer_list<int> values) {

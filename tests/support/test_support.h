@@ -62,6 +62,8 @@ std::string ReadFileBytes(const std::string& path);
 std::string ProcessCommandLine(int pid);
 // True while the process exists and has not ended (a zombie has ended).
 bool IsRunningProcess(int pid);
+// The running processes (this one aside) whose command line holds the text.
+int RunningProcessesNaming(const std::string& text);
 
 // Bytes from a list of values, for byte-exact fixtures: Bytes({0xEF, 0xBB}).
 std::string Bytes(std::initializer_list<int> values);

@@ -88,17 +88,6 @@ std::vector<std::pair<pid_t, std::string>> RunningHelpers() {
     return helpers;
 }
 
-// Processes still running on this data folder (helpers, browsers).
-int ProcessesOnTheDataFolder() {
-    int n = 0;
-    for (const pid_t pid : RunningProcessIds()) {
-        if (bvtest::ProcessCommandLine(pid).find(Engine().DataDir) != std::string::npos &&
-            bvtest::IsRunningProcess(pid))
-            ++n;
-    }
-    return n;
-}
-
 std::vector<std::string> NamesIn(const std::string& folder, const std::string& start = "") {
     std::vector<std::string> names;
     std::error_code ec;
@@ -184,7 +173,7 @@ TEST(EdgeRecheckRoadTest, AbortWhileTwoRechecksRunKeepsBothFirstResultsAndEndsTh
     }
     // The helpers and their browsers went before the check's end removed
     // their folders and the job files.
-    EXPECT_TRUE(bvtest::WaitWithEvents([] { return ProcessesOnTheDataFolder() == 0; }, 10000));
+    EXPECT_TRUE(bvtest::WaitWithEvents([] { return bvtest::RunningProcessesNaming(Engine().DataDir) == 0; }, 10000));
     EXPECT_TRUE(NamesIn(Engine().EdgeDataDir).empty());
     EXPECT_TRUE(NamesIn(Engine().TempDir).empty());
     EXPECT_TRUE(boxes.empty());
@@ -271,7 +260,7 @@ TEST(EdgeRecheckRoadTest, BrowsersLeaveNoTemporaryFilesAndALongHomeStillWorks) {
     for (const auto& helper : RunningHelpers()) ::kill(helper.first, SIGKILL);
     worker.join();
     EXPECT_TRUE(loading);
-    EXPECT_TRUE(bvtest::WaitWithEvents([] { return ProcessesOnTheDataFolder() == 0; }, 10000));
+    EXPECT_TRUE(bvtest::WaitWithEvents([] { return bvtest::RunningProcessesNaming(Engine().DataDir) == 0; }, 10000));
     // Neither the system's temporary folder nor our private one keeps anything
     // of the browsers.
     EXPECT_TRUE(NamesIn(tmp.Path(), ".org.chromium").empty());

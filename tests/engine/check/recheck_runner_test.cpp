@@ -390,9 +390,9 @@ TEST_F(RecheckRunnerTest, EveryPathRemovesJobAndMarkerAndCleansOldFolders) {
             EXPECT_EQ(r.page, "");
         }
         if (c.path == Path::Abort || c.path == Path::Thrown) {
-            // Given up after the first wait, although the helper had been started.
+            // Given up after the first wait; the helper it had started is gone.
             EXPECT_EQ(asked, 1);
-            EXPECT_TRUE(Eventually([] { return !NamesIn(Engine().TempDir, ".started").empty(); }));
+            EXPECT_EQ(HelpersOfThisTempFolder(), 0);
         }
         if (c.path == Path::Missing)
             EXPECT_EQ(boxes, std::vector<std::string>{"File not found:\r\n" + Helper()});
