@@ -7,6 +7,7 @@
 #include "engine/engine_state.h"
 #include "engine/sources/bookmark_rows.h"
 #include "engine/sources/browser_locations.h"
+#include "engine/sources/folder_path.h"
 #include "engine/sources/program_settings.h"
 #include "engine/sources/source_names.h"
 #include "foundation/file_queries.h"
@@ -194,31 +195,27 @@ private:
     std::vector<TFrame> stack_;
 };
 
-// A folder's name as a path segment: TAB joins the segments, so a TAB or a
-// line break in the name becomes a blank.
-void AppendSegment(std::string& path, std::string_view name) {
-    if (!path.empty()) path += '\t';
-    for (char c : name) path += (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
-}
-
 // The folder paths of the arrays that hold bookmarks, each made once from
-// the chain of its owners' names.
+// its parent array's path and its owner's name.
 class TFolderPaths {
 public:
     explicit TFolderPaths(const TChromiumScan& scan)
         : scan_(scan), paths_(scan.arrays.size()), made_(scan.arrays.size(), false) {}
 
     const std::string& Of(int array) {
-        if (array < 0) return none_;
-        const auto a = static_cast<std::size_t>(array);
-        if (made_[a]) return paths_[a];
+        if (array < 0) return none_.text;
+        // The arrays from this one out to the first whose path is made.
         std::vector<int> chain;
-        for (int k = array; k >= 0; k = scan_.arrays[static_cast<std::size_t>(k)].parent) chain.push_back(k);
-        std::string path;
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) AppendSegment(path, OwnerName(*it));
-        made_[a] = true;
-        paths_[a] = std::move(path);
-        return paths_[a];
+        for (int k = array; k >= 0 && !made_[static_cast<std::size_t>(k)];
+             k = scan_.arrays[static_cast<std::size_t>(k)].parent)
+            chain.push_back(k);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const auto a = static_cast<std::size_t>(*it);
+            const int parent = scan_.arrays[a].parent;
+            paths_[a] = ChildFolderPath(parent < 0 ? none_ : paths_[static_cast<std::size_t>(parent)], OwnerName(*it));
+            made_[a] = true;
+        }
+        return paths_[static_cast<std::size_t>(array)].text;
     }
 
 private:
@@ -230,9 +227,9 @@ private:
     }
 
     const TChromiumScan& scan_;
-    std::vector<std::string> paths_;
+    std::vector<TFolderPath> paths_;
     std::vector<bool> made_;
-    const std::string none_;
+    const TFolderPath none_;
 };
 
 void ShowErrorOpenFile() { Engine().Ui.ShowInfoMessage(TranslateText("Error open file")); }

@@ -4,6 +4,7 @@
 #include "engine/engine_state.h"
 #include "engine/sources/bookmark_rows.h"
 #include "engine/sources/file_readers.h"
+#include "engine/sources/folder_path.h"
 #include "engine/sources/program_settings.h"
 #include "engine/sources/source_names.h"
 #include "foundation/file_queries.h"
@@ -48,11 +49,6 @@ std::string_view BookmarkTitle(std::string_view line) {
     return line.substr(from, to - from);
 }
 
-void DropLastFolder(std::string& path) {
-    const std::size_t tab = path.rfind('\t');
-    path.erase(tab == npos ? 0 : tab);
-}
-
 }  // namespace
 
 bool IsNetscapeBookmarkFile(std::string_view text) {
@@ -75,18 +71,17 @@ void ParseNetscapeBookmarks() {
         Engine().Ui.ShowInfoMessage(TranslateText("Error open file"));
         return;
     }
-    std::string path;
-    ForEachLine(file.Text, TLineEnds::Any, TEmptyLines::Drop, [&path](std::string_view raw) {
+    TFolderPathWalk folders;
+    ForEachLine(file.Text, TLineEnds::Any, TEmptyLines::Drop, [&folders](std::string_view raw) {
         const std::string line = CleanLine(raw);
         if (line.size() < 6) return;
         const std::string head = AsciiUpperCase(std::string_view(line).substr(0, 6));
         if (head == "<DT><H") {
-            if (!path.empty()) path += '\t';
-            path += FolderName(line);
+            folders.Enter(FolderName(line));
         } else if (head == "<DT><A") {
-            AddBookmark(path, GetFirstTagAttribute(line, "<A", "HREF"), BookmarkTitle(line), "", "", "");
+            AddBookmark(folders.Text(), GetFirstTagAttribute(line, "<A", "HREF"), BookmarkTitle(line), "", "", "");
         } else if (head == "</DL><") {
-            DropLastFolder(path);
+            folders.Leave();
         }
     });
 }

@@ -1,0 +1,118 @@
+// Bookmark files whose folders nest deep, each folder name 500 bytes and one
+// bookmark per level, as a Netscape export and as a Chromium "Bookmarks",
+// loaded into the real result grid of the main window's size. The peak
+// memory above the empty load must grow with the file, not with the square
+// of its depth.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include <QApplication>
+#include <QWidget>
+
+#include "bench_support.h"
+#include "engine/engine_state.h"
+#include "engine/engine_test_env.h"
+#include "engine/sources/bookmark_list.h"
+#include "engine/sources/bookmark_sources.h"
+#include "engine/sources/source_names.h"
+#include "support/main_window_grid.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::string Name(int level) { return std::to_string(level) + std::string(500, 'n'); }
+
+std::string NetscapeFile(int levels) {
+    std::string text = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<!-- DO NOT EDIT! -->\n<TITLE>Bookmarks</TITLE>\n<DL><p>\n";
+    for (int i = 0; i < levels; ++i)
+        text += "<DT><H3>" + Name(i) + "</H3>\n<DL><p>\n<DT><A HREF=\"https://a.test/" + std::to_string(i) +
+                "\">b</A>\n";
+    for (int i = 0; i < levels; ++i) text += "</DL><p>\n";
+    return text + "</DL><p>\n";
+}
+
+std::string ChromiumFile(int levels) {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) {
+        open += R"({"type":"folder","name":")" + Name(i) + R"(","children":[{"type":"url","name":"b","url":"https://a.test/)" +
+                std::to_string(i) + "\"},";
+        close += "]}";
+    }
+    if (levels > 0) open.pop_back();
+    return R"({"roots":{"bookmark_bar":{"type":"folder","name":"Bar","children":[)" + open + close + "]}}}";
+}
+
+// The grid as the main window shows it, and the data folders.
+class World {
+public:
+    World() {
+        window.resize(1000, 700);
+        grid = new bvtest::MainWindowGrid();
+        grid->setParent(&window);
+        grid->setGeometry(0, 0, 1000, 700);
+        grid->Bind(Engine().Ui);
+        window.show();
+        QApplication::processEvents();
+        Engine().DataDir = env.AppDataFolder();
+        Engine().Ui.ShowInfoMessageHook = [](std::string_view) {};
+    }
+    ~World() {
+        grid->Clear();
+        Engine().Ui = TEngineUi();
+        FreeBookmarkList();
+    }
+
+    // Loads the file as the source and draws the grid; the peak memory above
+    // what the process held before, in MB.
+    double Load(std::string_view source, const std::string& file) {
+        ClearBookmarks();
+        QApplication::processEvents();
+        ResetPeakRss();
+        const double before = PeakRssMegabytes();
+        Engine().CurrentSource = std::string(source);
+        if (source == kSourceChrome)
+            Engine().BookmarkChrome = file;
+        else
+            Engine().Ui.OpenFileDialogHook = [file](std::string_view, std::string_view) { return file; };
+        LoadBookmarks();
+        window.repaint();
+        return PeakRssMegabytes() - before;
+    }
+
+    bvtest::EngineTestEnv env;
+    QWidget window;
+    bvtest::MainWindowGrid* grid = nullptr;
+};
+
+void BM_LoadDeepFolders(benchmark::State& state) {
+    const bool chromium = state.range(0) != 0;
+    const int levels = static_cast<int>(state.range(1));
+    World world;
+    const std::string file = world.env.Dir().File(chromium ? "Bookmarks" : "deep.html");
+    const std::string text = chromium ? ChromiumFile(levels) : NetscapeFile(levels);
+    bvtest::WriteFileBytes(file, text);
+    const std::string_view source = chromium ? kSourceChrome : kSourceHtmlFile;
+    // An empty file of the same kind first: what any load costs.
+    const std::string empty = world.env.Dir().File(chromium ? "Empty" : "empty.html");
+    bvtest::WriteFileBytes(empty, chromium ? ChromiumFile(0) : NetscapeFile(0));
+    const double emptyMb = world.Load(source, empty);
+    double peakMb = 0;
+    for (auto _ : state) peakMb = world.Load(source, file);
+    state.counters["rows"] = world.grid->GetCount();
+    state.counters["file_MB"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
+    state.counters["peak_above_empty_MB"] = peakMb - emptyMb;
+    state.SetLabel(chromium ? "Chromium" : "Netscape");
+}
+BENCHMARK(BM_LoadDeepFolders)
+    ->Args({0, 100})
+    ->Args({0, 1000})
+    ->Args({1, 100})
+    ->Args({1, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv); }
