@@ -30,26 +30,38 @@
 namespace {
 
 const TBrowserProgram kBrowsers[] = {
+    // Chromium, which Linux distributions ship, stands in for Chrome: its
+    // windows are "... - Chromium", of class "chromium" or, in older
+    // packages, "chromium-browser".
     {"Google Chrome",
      "Chrome",
      "google-chrome",
-     {"google-chrome", "google-chrome-stable"},
+     {"Chrome", "Chromium"},
+     {"google-chrome", "google-chrome-stable", "chromium", "chromium-browser"},
      &TEngineValues::exe_browser_Chrome,
      &ChromeExePath},
     {"Microsoft Edge",
      "Edge",
      "microsoft-edge",
+     {"Edge"},
      {"microsoft-edge", "microsoft-edge-stable"},
      &TEngineValues::exe_browser_Edge,
      &EdgeExePath},
-    {"Brave", "Brave", "brave-browser", {"brave-browser"}, &TEngineValues::exe_browser_Brave, &BraveExePath},
+    {"Brave", "Brave", "brave-browser", {"Brave"}, {"brave-browser"}, &TEngineValues::exe_browser_Brave, &BraveExePath},
     {"Vivaldi",
      "Vivaldi",
      "vivaldi",
+     {"Vivaldi"},
      {"vivaldi", "vivaldi-stable"},
      &TEngineValues::exe_browser_Vivaldi,
      &VivaldiExePath},
-    {"Firefox", "Firefox", "firefox", {"firefox", "firefox-esr"}, &TEngineValues::exe_browser_Firefox, &FirefoxExePath},
+    {"Firefox",
+     "Firefox",
+     "firefox",
+     {"Firefox"},
+     {"firefox", "firefox-esr"},
+     &TEngineValues::exe_browser_Firefox,
+     &FirefoxExePath},
 };
 
 const TBrowserProgram* CurrentBrowser() { return FindBrowserProgram(Engine().CurrentSource); }
@@ -182,6 +194,18 @@ void RunSequence(const std::vector<TStep>& steps, TClipboardRequestWatcher& watc
     if (pasted) WaitForPasteServed(watcher, 0);
 }
 
+// A window of the browser (or of the one that stands in for it): its title
+// holds one of the browser's title words, its class is one of the browser's
+// or the file name of the configured program.
+HWND FindBrowserWindow(const TBrowserProgram& browser) {
+    std::vector<std::string> classes = browser.windowClasses;
+    const std::string configured = Engine().*(browser.setting);
+    if (!configured.empty()) classes.push_back(LowerCaseUtf8(ProgramFileName(configured)));
+    for (const std::string& word : browser.windowTitleWords)
+        if (const HWND window = FindWindowByTitleAndClass(word, classes)) return window;
+    return 0;
+}
+
 std::string ReplaceSourceName(const std::string& text) {
     return StrReplaceAll(text, "%1", Engine().CurrentSource, true);
 }
@@ -231,17 +255,13 @@ void OpenUrlWithBrowser(const std::string& url) {
 }
 
 void OpenBookmarkManagerSearch(const std::string& url) {
-    std::string titleWord, programFile;
-    if (!GetCurrentBrowserExe(titleWord, programFile)) {
+    const TBrowserProgram* browser = CurrentBrowser();
+    if (!browser) {
         ShowInfoMessageSystemModal("Browser not supported");
         return;
     }
     const TClipboardKeeper keeper;
-    const TBrowserProgram& browser = *CurrentBrowser();
-    std::vector<std::string> classes = browser.windowClasses;
-    const std::string configured = Engine().*(browser.setting);
-    if (!configured.empty()) classes.push_back(LowerCaseUtf8(ProgramFileName(configured)));
-    const HWND window = FindWindowByTitleAndClass(titleWord, classes);
+    const HWND window = FindBrowserWindow(*browser);
     const std::string crlf2 = std::string(CRLF) + std::string(CRLF);
     if (window == 0) {
         ShowInfoMessageSystemModal(
@@ -259,7 +279,7 @@ void OpenBookmarkManagerSearch(const std::string& url) {
     // now would go there.
     if (GetForegroundWindow() != window) return;
     TClipboardRequestWatcher watcher;
-    RunSequence(BrowserSequence(browser.sourceName, url), watcher);
+    RunSequence(BrowserSequence(browser->sourceName, url), watcher);
 }
 
 std::string FirefoxSearchText(const std::string& url) {

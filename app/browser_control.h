@@ -7,14 +7,16 @@
 
 struct TEngineValues;
 
-// A browser the bookmarks can come from: its source name, the word its
-// window titles hold, its usual program file name, the names its windows
-// give in WM_CLASS, where its program setting lives and how its program is
-// searched for.
+// A browser the bookmarks can come from: its source name, the word that
+// names it in messages, its usual program file name, the words its window
+// titles hold and the names its windows give in WM_CLASS (also those of a
+// browser that stands in for it), where its program setting lives and how
+// its program is searched for.
 struct TBrowserProgram {
     const char* sourceName;
     const char* titleWord;
     const char* programFile;
+    std::vector<std::string> windowTitleWords;
     std::vector<std::string> windowClasses;
     std::string TEngineValues::*setting;
     std::string (*locate)();

@@ -14,6 +14,7 @@
 #include "browser_test_support.h"
 #include "controls/task_dialog.h"
 #include "engine/engine_state.h"
+#include "engine/sources/browser_locations.h"
 #include "foundation/file_queries.h"
 #include "foundation/shell_open.h"
 #include "platform/answer_hook.h"
@@ -113,6 +114,9 @@ protected:
         ResetEngineState();
     }
 
+    // A home of its own: programs are also searched below the home folder.
+    bvtest::TempDir home;
+    bvtest::HomeAt homeAt{home.Path()};
     bvtest::TempDir bin;
     bvtest::PathAt path{bin.Path()};
     std::string fake;
@@ -131,6 +135,38 @@ TEST_F(OpenUrl, MissingProgramIsReplacedByTheFoundOne) {
     EXPECT_TRUE(opened.empty());
 }
 
+// Chromium stands in for a Chrome that is not installed; Chrome's own
+// names, and among Chromium's the earlier, go first.
+TEST_F(OpenUrl, ChromeSourceStartsTheFirstProgramOfItsNames) {
+    const struct {
+        std::vector<std::string> onPath;
+        std::string started;
+    } cases[] = {
+        {{"chromium"}, "chromium"},
+        {{"chromium", "google-chrome-stable"}, "google-chrome-stable"},
+        {{"org.chromium.Chromium", "chromium-browser"}, "chromium-browser"},
+    };
+    for (const auto& c : cases) {
+        bvtest::TempDir programs;
+        const bvtest::PathAt onlyThese(programs.Path());
+        for (const std::string& name : c.onPath) bvtest::WriteArgvRecorder(programs.File(name));
+        Engine().CurrentSource = "Google Chrome";
+        Engine().exe_browser_Chrome.clear();
+        bvtest::TShownMessage shown;
+        {
+            // Closes the "not found" message a missed program would show.
+            const bvtest::MessageDialogAnswerer answerer(shown);
+            OpenUrlWithBrowser("https://ex.am/p");
+        }
+        EXPECT_EQ(shown.count, 0) << shown.title;
+        const std::string started = programs.File(c.started);
+        EXPECT_EQ(Engine().exe_browser_Chrome, started) << c.started;
+        EXPECT_EQ(RecordedArgv(started), (std::vector<std::string>{started, "https://ex.am/p"})) << c.started;
+    }
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(opened.empty());
+}
+
 TEST_F(OpenUrl, UrlStaysOneArgumentUnchanged) {
     bvtest::WriteArgvRecorder(fake);
     Engine().CurrentSource = "Google Chrome";
@@ -143,7 +179,7 @@ TEST_F(OpenUrl, UrlStaysOneArgumentUnchanged) {
 }
 
 TEST_F(OpenUrl, NothingFoundEmptiesTheSettingAndSaysWhere) {
-    if (MyFileExists("/opt/google/chrome/google-chrome")) GTEST_SKIP() << "Chrome is installed here";
+    if (!ChromeExePath().empty()) GTEST_SKIP() << "Chrome or Chromium is installed here";
     Engine().CurrentSource = "Google Chrome";
     Engine().exe_browser_Chrome = bin.File("deleted-chrome");
     bvtest::TShownMessage shown;

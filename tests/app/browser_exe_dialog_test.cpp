@@ -48,6 +48,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     }
 
+    // A home of its own: programs are also searched below the home folder.
+    bvtest::TempDir home;
+    bvtest::HomeAt homeAt{home.Path()};
     bvtest::TempDir bin;
     bvtest::PathAt path{bin.Path()};
     std::string chrome;
@@ -145,6 +148,27 @@ TEST_F(BrowserExeDialog, AutoSearchFillsTheFieldOnly) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(Engine().exe_browser_Chrome, elsewhere);
+}
+
+TEST_F(BrowserExeDialog, AutoSearchFindsChromiumForChromeAfterChromesOwnNames) {
+    const struct {
+        std::vector<std::string> onPath;
+        std::string found;
+    } cases[] = {
+        {{"chromium"}, "chromium"},
+        {{"org.chromium.Chromium", "com.google.Chrome"}, "com.google.Chrome"},
+        {{"chromium-browser", "chromium"}, "chromium"},
+    };
+    for (const auto& c : cases) {
+        bvtest::TempDir programs;
+        const bvtest::PathAt onlyThese(programs.Path());
+        for (const std::string& name : c.onPath) bvtest::WriteArgvRecorder(programs.File(name));
+        Engine().exe_browser_Chrome = chrome;
+        TdlgBrowserEXE dialog(&owner);
+        Show(dialog, "Google Chrome");
+        dialog.pbAutoSearch->click();
+        EXPECT_EQ(dialog.dfEXE->text().toStdString(), programs.File(c.found)) << c.found;
+    }
 }
 
 TEST_F(BrowserExeDialog, UnknownBrowserSetsOnlyTheCaption) {

@@ -182,6 +182,27 @@ TEST_F(BrowserSearch, ChromeGetsItsBookmarkSearchTyped) {
     EXPECT_EQ(MyClipboard_GetText(), "user text");
 }
 
+// Chromium's windows, of its packages old and new, stand in for Chrome's.
+TEST_F(BrowserSearch, ChromiumWindowServesTheChromeSource) {
+    const struct {
+        const char* instance;
+        const char* cls;
+    } cases[] = {
+        {"chromium", "Chromium"},
+        {"chromium-browser", "Chromium-browser"},
+    };
+    for (const auto& c : cases) {
+        const FakeBrowserWindow chromium("New Tab - Chromium", c.instance, c.cls);
+        ASSERT_TRUE(chromium.Ok());
+        Engine().CurrentSource = "Google Chrome";
+        OpenBookmarkManagerSearch("https://ex.am/");
+        ASSERT_TRUE(chromium.WaitForPastes(1)) << c.instance;
+        EXPECT_EQ(chromium.Pastes(), std::vector<std::string>{"chrome://bookmarks?q=https%3A%2F%2Fex%2Eam%2F"})
+            << c.instance;
+        EXPECT_TRUE(boxes.empty()) << c.instance;
+    }
+}
+
 // The sequence ends right after its paste: the browser must still get the
 // search text, not the user's text put back.
 TEST_F(BrowserSearch, FirefoxGetsTheSearchTextPastedLast) {

@@ -120,17 +120,199 @@ TEST_F(BrowserLocations, FirefoxBelowMozillaIsStillFound) {
     EXPECT_EQ(FindFirefoxPlaces(), env_.Home() + "/.mozilla/old/places.sqlite");
 }
 
+// The locations of a table, written below a home folder that is emptied
+// first; the configuration folder is the usual ~/.config.
+class BrowserInstalls : public BrowserLocations {
+protected:
+    void SetUp() override {
+        BrowserLocations::SetUp();
+        ::setenv("XDG_CONFIG_HOME", (env_.Home() + "/.config").c_str(), 1);
+    }
+
+    void FreshHome() const {
+        QDir(QString::fromStdString(env_.Home())).removeRecursively();
+        QDir().mkpath(QString::fromStdString(env_.Home()));
+    }
+    // "" stays "": nothing found.
+    std::string InHome(const std::string& below) const { return below.empty() ? below : env_.Home() + "/" + below; }
+};
+
+TEST_F(BrowserInstalls, ChromiumFamilyProfilesAreSearchedInOrder) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> files;
+        TLocation profileDir, bookmarksFile;
+        std::string profile;  // expected, below the home folder
+        bool hasBookmarks;
+    };
+    const std::string chrome = ".config/google-chrome/Default";
+    const std::string chromeFlatpak = ".var/app/com.google.Chrome/config/google-chrome/Default";
+    const std::string chromium = ".config/chromium/Default";
+    const std::string chromiumSnap = "snap/chromium/common/chromium/Default";
+    const std::string chromiumFlatpak = ".var/app/org.chromium.Chromium/config/chromium/Default";
+    const Case cases[] = {
+        {"Chromium of the distribution",
+         {chromium + "/Bookmarks"},
+         ChromeProfileDir,
+         ChromeBookmarksFile,
+         chromium,
+         true},
+        {"Chromium snap", {chromiumSnap + "/Bookmarks"}, ChromeProfileDir, ChromeBookmarksFile, chromiumSnap, true},
+        {"Chromium flatpak",
+         {chromiumFlatpak + "/Bookmarks"},
+         ChromeProfileDir,
+         ChromeBookmarksFile,
+         chromiumFlatpak,
+         true},
+        {"Chrome before Chromium",
+         {chromium + "/Bookmarks", chrome + "/Bookmarks"},
+         ChromeProfileDir,
+         ChromeBookmarksFile,
+         chrome,
+         true},
+        {"Chrome flatpak before Chromium",
+         {chromium + "/Bookmarks", chromeFlatpak + "/Bookmarks"},
+         ChromeProfileDir,
+         ChromeBookmarksFile,
+         chromeFlatpak,
+         true},
+        {"a profile without bookmarks gives way",
+         {chrome + "/Preferences", chromium + "/Bookmarks.bak", chromiumSnap + "/Bookmarks"},
+         ChromeProfileDir,
+         ChromeBookmarksFile,
+         chromiumSnap,
+         true},
+        {"no bookmarks: the first profile folder",
+         {chromiumFlatpak + "/Preferences", chromiumSnap + "/Preferences"},
+         ChromeProfileDir,
+         ChromeBookmarksFile,
+         chromiumSnap,
+         false},
+        {"Chromium stands in for Chrome only", {chromium + "/Bookmarks"}, EdgeProfileDir, EdgeBookmarksFile, "", false},
+        {"Edge flatpak",
+         {".var/app/com.microsoft.Edge/config/microsoft-edge/Default/Bookmarks"},
+         EdgeProfileDir,
+         EdgeBookmarksFile,
+         ".var/app/com.microsoft.Edge/config/microsoft-edge/Default",
+         true},
+        {"Brave snap",
+         {"snap/brave/current/.config/BraveSoftware/Brave-Browser/Default/Bookmarks"},
+         BraveProfileDir,
+         BraveBookmarksFile,
+         "snap/brave/current/.config/BraveSoftware/Brave-Browser/Default",
+         true},
+        {"Brave flatpak after the snap",
+         {".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser/Default/Bookmarks",
+          "snap/brave/current/.config/BraveSoftware/Brave-Browser/Default/Bookmarks"},
+         BraveProfileDir,
+         BraveBookmarksFile,
+         "snap/brave/current/.config/BraveSoftware/Brave-Browser/Default",
+         true},
+        {"Brave flatpak",
+         {".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser/Default/Bookmarks"},
+         BraveProfileDir,
+         BraveBookmarksFile,
+         ".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser/Default",
+         true},
+        {"Vivaldi flatpak",
+         {".var/app/com.vivaldi.Vivaldi/config/vivaldi/Default/Bookmarks"},
+         VivaldiProfileDir,
+         VivaldiBookmarksFile,
+         ".var/app/com.vivaldi.Vivaldi/config/vivaldi/Default",
+         true},
+    };
+    for (const Case& k : cases) {
+        FreshHome();
+        for (const std::string& file : k.files) MakeFile(InHome(file));
+        EXPECT_EQ(k.profileDir(), InHome(k.profile)) << k.label;
+        EXPECT_EQ(k.bookmarksFile(), k.hasBookmarks ? InHome(k.profile) + "/Bookmarks" : "") << k.label;
+    }
+}
+
+TEST_F(BrowserInstalls, FirefoxOfEachInstallIsFound) {
+    enum class Content { ProfilesAndIni, ProfilesOnly, IniOnly, Nothing };
+    struct Install {
+        std::string folder;
+        Content content;
+    };
+    struct Case {
+        const char* label;
+        std::vector<Install> installs;
+        std::string profilesDir;  // expected, below the home folder
+        std::string profile;      // "" when no places file is found
+    };
+    const std::string package = ".mozilla/firefox";
+    const std::string snap = "snap/firefox/common/.mozilla/firefox";
+    const std::string flatpak = ".var/app/org.mozilla.firefox/.mozilla/firefox";
+    const Case cases[] = {
+        {"snap: the default beats name order", {{snap, Content::ProfilesAndIni}}, snap, "zzz.default-release"},
+        {"flatpak", {{flatpak, Content::ProfilesAndIni}}, flatpak, "zzz.default-release"},
+        {"package before snap",
+         {{snap, Content::ProfilesAndIni}, {package, Content::ProfilesAndIni}},
+         package,
+         "zzz.default-release"},
+        {"the first folder with profiles.ini goes first",
+         {{package, Content::ProfilesOnly}, {snap, Content::ProfilesAndIni}, {flatpak, Content::ProfilesAndIni}},
+         snap,
+         "zzz.default-release"},
+        {"no profiles.ini: list order, then name order",
+         {{flatpak, Content::ProfilesOnly}, {snap, Content::ProfilesOnly}},
+         snap,
+         "aaa.first"},
+        {"profiles.ini without profiles gives way",
+         {{snap, Content::IniOnly}, {flatpak, Content::ProfilesOnly}},
+         flatpak,
+         "aaa.first"},
+        {"no profiles: the folder searched first",
+         {{flatpak, Content::IniOnly}, {snap, Content::Nothing}},
+         flatpak,
+         ""},
+    };
+    for (const Case& k : cases) {
+        FreshHome();
+        for (const Install& install : k.installs) {
+            const std::string folder = InHome(install.folder);
+            QDir().mkpath(QString::fromStdString(folder));
+            if (install.content == Content::ProfilesAndIni || install.content == Content::ProfilesOnly) {
+                MakeFile(folder + "/aaa.first/places.sqlite");
+                MakeFile(folder + "/zzz.default-release/places.sqlite");
+            }
+            if (install.content == Content::ProfilesAndIni || install.content == Content::IniOnly)
+                MakeFile(folder + "/profiles.ini",
+                         "[Profile1]\nName=a\nIsRelative=1\nPath=aaa.first\n\n"
+                         "[Profile0]\nName=z\nIsRelative=1\nPath=zzz.default-release\nDefault=1\n");
+        }
+        const std::string profilesDir = InHome(k.profilesDir);
+        EXPECT_EQ(FirefoxProfilesDir(), profilesDir) << k.label;
+        EXPECT_EQ(FindFirefoxPlaces(), k.profile.empty() ? "" : profilesDir + "/" + k.profile + "/places.sqlite")
+            << k.label;
+    }
+}
+
 TEST_F(BrowserLocations, ProgramsAreFoundOnThePathByEachName) {
     struct Case {
         const char* name;
         TLocation exePath;
     };
     const Case cases[] = {
-        {"google-chrome", ChromeExePath},   {"google-chrome-stable", ChromeExePath},
-        {"microsoft-edge", EdgeExePath},    {"microsoft-edge-stable", EdgeExePath},
-        {"brave-browser", BraveExePath},    {"vivaldi", VivaldiExePath},
-        {"vivaldi-stable", VivaldiExePath}, {"firefox", FirefoxExePath},
+        {"google-chrome", ChromeExePath},
+        {"google-chrome-stable", ChromeExePath},
+        {"com.google.Chrome", ChromeExePath},
+        {"chromium", ChromeExePath},
+        {"chromium-browser", ChromeExePath},
+        {"org.chromium.Chromium", ChromeExePath},
+        {"microsoft-edge", EdgeExePath},
+        {"microsoft-edge-stable", EdgeExePath},
+        {"com.microsoft.Edge", EdgeExePath},
+        {"brave-browser", BraveExePath},
+        {"brave", BraveExePath},
+        {"com.brave.Browser", BraveExePath},
+        {"vivaldi", VivaldiExePath},
+        {"vivaldi-stable", VivaldiExePath},
+        {"com.vivaldi.Vivaldi", VivaldiExePath},
+        {"firefox", FirefoxExePath},
         {"firefox-esr", FirefoxExePath},
+        {"org.mozilla.firefox", FirefoxExePath},
     };
     for (const Case& k : cases) {
         const std::string program = Bin() + "/" + k.name;
@@ -140,6 +322,49 @@ TEST_F(BrowserLocations, ProgramsAreFoundOnThePathByEachName) {
         EXPECT_EQ(k.exePath(), program) << k.name;
         QFile::remove(QString::fromStdString(program));
     }
+}
+
+TEST_F(BrowserLocations, TheEarlierNameWinsWhenTwoAreOnThePath) {
+    struct Case {
+        const char* first;
+        const char* later;
+        TLocation exePath;
+    };
+    const Case cases[] = {
+        {"google-chrome-stable", "chromium", ChromeExePath},
+        {"com.google.Chrome", "chromium", ChromeExePath},
+        {"chromium", "org.chromium.Chromium", ChromeExePath},
+        {"microsoft-edge-stable", "com.microsoft.Edge", EdgeExePath},
+        {"brave-browser", "brave", BraveExePath},
+        {"vivaldi-stable", "com.vivaldi.Vivaldi", VivaldiExePath},
+        {"firefox-esr", "org.mozilla.firefox", FirefoxExePath},
+    };
+    for (const Case& k : cases) {
+        const std::string first = Bin() + "/" + k.first;
+        const std::string later = Bin() + "/" + k.later;
+        for (const std::string& program : {later, first}) {
+            MakeFile(program, "#!/bin/sh\n");
+            ::chmod(program.c_str(), 0755);
+        }
+        EXPECT_EQ(k.exePath(), first) << k.first << " before " << k.later;
+        for (const std::string& program : {first, later}) QFile::remove(QString::fromStdString(program));
+    }
+}
+
+// A flatpak installed for the user alone puts its program in the home
+// folder, which PATH need not name; PATH still goes first.
+TEST_F(BrowserLocations, UserFlatpakProgramsAreFoundAfterThePath) {
+    const std::string exports = env_.Home() + "/.local/share/flatpak/exports/bin";
+    const std::string flatpak = exports + "/org.chromium.Chromium";
+    MakeFile(flatpak, "#!/bin/sh\n");
+    ::chmod(flatpak.c_str(), 0755);
+    EXPECT_EQ(ChromeExePath(), flatpak);
+    EXPECT_EQ(FirefoxExePath(), "");
+
+    const std::string onPath = Bin() + "/chromium-browser";
+    MakeFile(onPath, "#!/bin/sh\n");
+    ::chmod(onPath.c_str(), 0755);
+    EXPECT_EQ(ChromeExePath(), onPath);
 }
 
 }  // namespace
