@@ -7,6 +7,7 @@
 #include "engine/sources/program_settings.h"
 #include "engine/sources/source_names.h"
 #include "foundation/file_queries.h"
+#include "foundation/html_entities.h"
 #include "foundation/string_case.h"
 #include "foundation/string_routines.h"
 #include "foundation/tag_attributes.h"
@@ -84,7 +85,8 @@ void ParseNetscapeBookmarks() {
             if (!path.empty()) path += '\t';
             path += FolderName(line);
         } else if (head == "<DT><A") {
-            AddBookmark(path, GetFirstTagAttribute(line, "<A", "HREF"), BookmarkTitle(line), "", "", "");
+            AddBookmark(path, DecodeBasicEntities(GetFirstTagAttribute(line, "<A", "HREF")), BookmarkTitle(line), "",
+                        "", "");
         } else if (head == "</DL><") {
             DropLastFolder(path);
         }
