@@ -154,7 +154,7 @@ std::string MakeAbsoluteUrl(std::string_view baseHrefIn, std::string_view pageUr
     if (IsFileUrl(linkIn) || IsDrivePath(linkIn) || IsHttpUrl(linkIn) || IsFtpUrl(linkIn) ||
         AsciiStartsText(linkIn, "DATA:IMAGE") ||
         (linkIn.find("://") != std::string_view::npos && HasSchemeNamePrefix(linkIn)))
-        return std::string(linkIn);
+        return DecodeAmpEntities(linkIn);
 
     std::string baseHref = ReplaceChar(baseHrefIn, '\\', '/');
     std::string pageUrl = ReplaceChar(pageUrlIn, '\\', '/');
@@ -192,6 +192,11 @@ std::string ResolveLinkUrl(std::string_view baseHref, std::string_view pageUrl, 
     return MakeAbsoluteUrl(baseHref, pageUrl, link);
 }
 
+std::string DecodeAmpEntities(std::string_view url) {
+    if (url.find('&') == std::string_view::npos) return std::string(url);
+    return StrReplaceAll(url, "&amp;", "&", true);
+}
+
 std::string NormalizeUrl(std::string_view url) {
     if (url.empty() || url[0] == '/' || AsciiStartsText(url, "MAILTO:") || AsciiStartsText(url, "TEL:"))
         return std::string(url);
@@ -223,7 +228,7 @@ std::string NormalizeUrl(std::string_view url) {
     }
     result.append(path, firstKept).append(query);
 
-    if (result.find('&') != std::string::npos) result = StrReplaceAll(result, "&amp;", "&", true);
+    result = DecodeAmpEntities(result);
     const bool localForm = AsciiStartsText(result, "FILE:") ||
                            (result.size() >= 3 && result[1] == ':' && (result[2] == '\\' || result[2] == '/'));
     if (localForm)

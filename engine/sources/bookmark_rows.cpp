@@ -6,23 +6,9 @@
 #include "engine/sources/bookmark_list.h"
 #include "engine/sources/bookmark_orders.h"
 #include "engine/sources/last_status.h"
-#include "engine/sources/source_names.h"
 #include "foundation/string_routines.h"
 
 namespace {
-
-// A Chromium text as the grid shows it: the pairs backslash-quote and
-// backslash-backslash, read left to right, become the single character;
-// every other backslash stays.
-std::string ChromiumCellText(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == '"' || s[i + 1] == '\\')) ++i;
-        out += s[i];
-    }
-    return out;
-}
 
 // The bookmark row with the bookmark's own texts.
 IResultGridRow* AddOwnRow(TBookmark* bookmark) {
@@ -81,23 +67,15 @@ IResultGridRow* AddBookmarkRow(TBookmark* bookmark, std::string_view folder, std
         if (bookmark->Marked()) bookmark->SetMarked(true);
     }
 
-    std::string nameText(name);
-    std::string urlText(url);
-    std::string folderText(folder);
-    if (IsChromiumSourceName(s.CurrentSource)) {
-        nameText = ChromiumCellText(nameText);
-        urlText = ChromiumCellText(urlText);
-        folderText = ChromiumCellText(folderText);
-    }
     const TGridColumns& c = s.Ui.Columns;
-    row->SetCellText(c.colName, nameText);
-    row->SetCellText(c.colUrl, urlText);
+    row->SetCellText(c.colName, name);
+    row->SetCellText(c.colUrl, url);
     row->SetCellText(c.colStatus, statusCode);
     row->SetCellText(c.colStatusText, statusText);
     row->SetCellText(c.colLinkFoundIn, linkedFromPage);
-    row->SetCellText(c.colAbsolutePath, ReplaceChar(folderText, '\t', '\\'));
-    const auto tab = folderText.rfind('\t');
-    row->SetCellText(c.colFolder, tab == std::string::npos ? folderText : folderText.substr(tab + 1));
+    row->SetCellText(c.colAbsolutePath, ReplaceChar(folder, '\t', '\\'));
+    const auto tab = folder.rfind('\t');
+    row->SetCellText(c.colFolder, tab == std::string_view::npos ? folder : folder.substr(tab + 1));
     row->SetCellImageIndex(c.colImage, kImageNone);
     return row;
 }

@@ -22,9 +22,7 @@ IResultGridRow* AddBookmark(std::string_view folder, std::string_view url, std::
                             std::string_view dateAdded, std::string_view placesId,
                             std::string_view linkedFromPage);
 
-// Adds the grid row that shows the bookmark with these texts; image 0. For
-// the Chromium sources the name, URL and folder cells show an escaped quote
-// or backslash (backslash-quote, backslash-backslash) as the plain character.
+// Adds the grid row that shows the bookmark with these texts; image 0.
 IResultGridRow* AddBookmarkRow(TBookmark* bookmark, std::string_view folder, std::string_view url,
                                std::string_view name, std::string_view statusCode,
                                std::string_view statusText, std::string_view linkedFromPage);

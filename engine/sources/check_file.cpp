@@ -29,6 +29,8 @@ long HexQuad(const std::string& s, std::size_t at) {
     return v;
 }
 
+bool IsQuoteOrBackslash(char c) { return c == '"' || c == '\\'; }
+
 // A decoded character as it goes into the text: a quote or a backslash
 // keeps its backslash, so that the scanner still finds every string's end
 // and every escaped pair stays one unit.
@@ -139,4 +141,26 @@ void TCheckFile::DecodeJsonEscapes() {
         i += 2;
     }
     Text = std::move(out);
+}
+
+std::string UnescapeQuotesAndBackslashes(std::string_view s) {
+    // Most texts hold no backslash at all.
+    if (s.find('\\') == std::string_view::npos) return std::string(s);
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size() && IsQuoteOrBackslash(s[i + 1])) ++i;
+        out += s[i];
+    }
+    return out;
+}
+
+std::string EscapeQuotesAndBackslashes(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        if (IsQuoteOrBackslash(c)) out += '\\';
+        out += c;
+    }
+    return out;
 }

@@ -22,6 +22,16 @@ struct TCheckFile {
     // Text := the file FileName as UTF-8; the Chromium sources' text is then
     // escape-decoded. False when the file could not be read.
     bool LoadFromFile(std::string_view sourceName);
-    // Decodes the JSON escapes inside the strings of Text.
+    // Decodes the JSON escapes inside the strings of Text; a quote or a
+    // backslash keeps its backslash (see UnescapeQuotesAndBackslashes).
     void DecodeJsonEscapes();
 };
+
+// A string of the decoded Chromium text as the browser holds it: the pairs
+// backslash-quote and backslash-backslash, read left to right, become the
+// single character; every other backslash stays.
+std::string UnescapeQuotesAndBackslashes(std::string_view s);
+
+// The form in which the decoded text holds a string: a backslash before
+// every quote and every backslash.
+std::string EscapeQuotesAndBackslashes(std::string_view s);

@@ -1,16 +1,19 @@
 #include "engine/sources/chromium_reader.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/engine_state.h"
 #include "engine/sources/bookmark_rows.h"
 #include "engine/sources/browser_locations.h"
+#include "engine/sources/check_file.h"
 #include "engine/sources/folder_path.h"
 #include "engine/sources/program_settings.h"
 #include "engine/sources/source_names.h"
 #include "foundation/file_queries.h"
+#include "foundation/string_routines.h"
 #include "platform/ascii_case.h"
 #include "platform/special_folders.h"
 
@@ -61,11 +64,58 @@ enum class TObjectState { ExpectKey, AfterKey, ExpectValue, AfterValue };
 
 struct TFrame {
     bool isObject;
-    int id;
+    int id;      // an array's number; an object's entry in objects, -1 while it has none
     int folder;  // the innermost array at or around this frame
     TObjectState state = TObjectState::ExpectKey;
     int pendingKey = -1;
 };
+
+// The open frames, and beside them the positions of the open objects and of
+// the open arrays: the innermost frame of a kind is found at once, so that a
+// closer never walks over the frames of the other kind.
+class TFrameStack {
+public:
+    bool Empty() const { return frames_.empty(); }
+    TFrame& Back() { return frames_.back(); }
+    const TFrame& Back() const { return frames_.back(); }
+
+    void Push(const TFrame& frame) {
+        OpenOfKind(frame.isObject).push_back(frames_.size());
+        frames_.push_back(frame);
+    }
+
+    // Removes the innermost frame of the kind with whatever is still open
+    // inside it; its id, or nothing when no frame of the kind is open.
+    std::optional<int> PopThrough(bool object) {
+        const std::vector<std::size_t>& open = OpenOfKind(object);
+        if (open.empty()) return std::nullopt;
+        const std::size_t at = open.back();
+        const int id = frames_[at].id;
+        frames_.resize(at);
+        DropFrom(objects_, at);
+        DropFrom(arrays_, at);
+        return id;
+    }
+
+private:
+    std::vector<std::size_t>& OpenOfKind(bool object) { return object ? objects_ : arrays_; }
+
+    static void DropFrom(std::vector<std::size_t>& open, std::size_t at) {
+        while (!open.empty() && open.back() >= at) open.pop_back();
+    }
+
+    std::vector<TFrame> frames_;
+    std::vector<std::size_t> objects_;
+    std::vector<std::size_t> arrays_;
+};
+
+bool IsJsonBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool StartsWithObject(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsJsonBlank(text[i])) ++i;
+    return i < text.size() && text[i] == '{';
+}
 
 // One pass over the text that matches brackets with a stack: every object's
 // own keys, the owner and parent of every array and the objects in the order
@@ -74,25 +124,39 @@ class TChromiumScan {
 public:
     explicit TChromiumScan(std::string_view text) : s_(text) { Run(); }
 
+    // Every closer had its opening bracket and nothing is left open at the
+    // end (as is not the case in a file cut short).
+    bool Balanced() const { return !strayCloser_ && stack_.Empty(); }
+
     std::vector<TObject> objects;
     std::vector<TArray> arrays;
     std::vector<TClose> closed;
 
 private:
-    int InnermostFolder() const { return stack_.empty() ? -1 : stack_.back().folder; }
+    int InnermostFolder() const { return stack_.Empty() ? -1 : stack_.Back().folder; }
 
     // A value other than a string starts at the object's level.
     void OnOtherValue() {
-        if (stack_.empty() || !stack_.back().isObject) return;
-        TFrame& f = stack_.back();
+        if (stack_.Empty() || !stack_.Back().isObject) return;
+        TFrame& f = stack_.Back();
         if (f.state != TObjectState::ExpectValue) return;
         SetValue(f, {});
         f.state = TObjectState::AfterValue;
     }
 
-    void SetValue(const TFrame& f, std::string_view value) {
+    // The object's entry in objects, made when it is first needed: an object
+    // without the reader's keys and without arrays needs none.
+    int ObjectOf(TFrame& f) {
+        if (f.id < 0) {
+            f.id = static_cast<int>(objects.size());
+            objects.emplace_back();
+        }
+        return f.id;
+    }
+
+    void SetValue(TFrame& f, std::string_view value) {
         if (f.pendingKey < 0) return;
-        TObject& o = objects[static_cast<std::size_t>(f.id)];
+        TObject& o = objects[static_cast<std::size_t>(ObjectOf(f))];
         const auto k = static_cast<std::size_t>(f.pendingKey);
         if (o.has[k]) return;
         o.has[k] = true;
@@ -100,8 +164,8 @@ private:
     }
 
     void OnString(std::string_view text) {
-        if (stack_.empty() || !stack_.back().isObject) return;
-        TFrame& f = stack_.back();
+        if (stack_.Empty() || !stack_.Back().isObject) return;
+        TFrame& f = stack_.Back();
         if (f.state == TObjectState::ExpectValue) {
             SetValue(f, text);
             f.state = TObjectState::AfterValue;
@@ -113,28 +177,27 @@ private:
 
     void OpenObject() {
         OnOtherValue();
-        const int id = static_cast<int>(objects.size());
-        objects.emplace_back();
-        stack_.push_back({true, id, InnermostFolder()});
+        stack_.Push({true, -1, InnermostFolder()});
     }
 
     void OpenArray() {
         OnOtherValue();
         const int id = static_cast<int>(arrays.size());
-        const int owner = !stack_.empty() && stack_.back().isObject ? stack_.back().id : -1;
+        const int owner = !stack_.Empty() && stack_.Back().isObject ? ObjectOf(stack_.Back()) : -1;
         arrays.push_back({InnermostFolder(), owner});
-        stack_.push_back({false, id, id});
+        stack_.Push({false, id, id});
     }
 
     // Closes the innermost frame of the kind, and whatever is still open
-    // inside it; a bracket without its opening one does nothing.
+    // inside it; a bracket without its opening one closes nothing.
     void Close(bool object) {
-        std::size_t k = stack_.size();
-        while (k > 0 && stack_[k - 1].isObject != object) --k;
-        if (k == 0) return;
-        const int id = stack_[k - 1].id;
-        stack_.resize(k - 1);
-        if (object) closed.push_back({id, InnermostFolder()});
+        const std::optional<int> id = stack_.PopThrough(object);
+        if (!id) {
+            strayCloser_ = true;
+            return;
+        }
+        // An object without any of the reader's keys is no bookmark.
+        if (object && *id >= 0) closed.push_back({*id, InnermostFolder()});
     }
 
     void Run() {
@@ -169,13 +232,13 @@ private:
                     Close(false);
                     break;
                 case ':':
-                    if (!stack_.empty() && stack_.back().isObject && stack_.back().state == TObjectState::AfterKey)
-                        stack_.back().state = TObjectState::ExpectValue;
+                    if (!stack_.Empty() && stack_.Back().isObject && stack_.Back().state == TObjectState::AfterKey)
+                        stack_.Back().state = TObjectState::ExpectValue;
                     break;
                 case ',':
-                    if (!stack_.empty() && stack_.back().isObject) {
-                        stack_.back().state = TObjectState::ExpectKey;
-                        stack_.back().pendingKey = -1;
+                    if (!stack_.Empty() && stack_.Back().isObject) {
+                        stack_.Back().state = TObjectState::ExpectKey;
+                        stack_.Back().pendingKey = -1;
                     }
                     break;
                 case ' ':
@@ -192,7 +255,8 @@ private:
     }
 
     std::string_view s_;
-    std::vector<TFrame> stack_;
+    TFrameStack stack_;
+    bool strayCloser_ = false;
 };
 
 // The folder paths of the arrays that hold bookmarks, each made once from
@@ -212,7 +276,8 @@ public:
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             const auto a = static_cast<std::size_t>(*it);
             const int parent = scan_.arrays[a].parent;
-            paths_[a] = ChildFolderPath(parent < 0 ? none_ : paths_[static_cast<std::size_t>(parent)], OwnerName(*it));
+            paths_[a] = ChildFolderPath(parent < 0 ? none_ : paths_[static_cast<std::size_t>(parent)],
+                                        UnescapeQuotesAndBackslashes(OwnerName(*it)));
             made_[a] = true;
         }
         return paths_[static_cast<std::size_t>(array)].text;
@@ -234,6 +299,11 @@ private:
 
 void ShowErrorOpenFile() { Engine().Ui.ShowInfoMessage(TranslateText("Error open file")); }
 
+void ShowFileNotRead(std::string_view file) {
+    Engine().Ui.ShowInfoMessage(TranslateText("The bookmark file could not be read:") + std::string(CRLF) +
+                                std::string(file));
+}
+
 }  // namespace
 
 std::size_t FindUnescapedQuote(std::string_view s) {
@@ -248,15 +318,21 @@ std::size_t FindUnescapedQuote(std::string_view s) {
     return 0;
 }
 
-void ParseChromiumBookmarks() {
+bool ParseChromiumBookmarks() {
     const std::string& text = Engine().CheckFile.Text;
+    // A file of another kind is not scanned at all.
+    if (!StartsWithObject(text)) return false;
     const TChromiumScan scan(text);
+    if (!scan.Balanced()) return false;
     TFolderPaths folders(scan);
     for (const TClose& c : scan.closed) {
         const TObject& o = scan.objects[static_cast<std::size_t>(c.object)];
         if (!AsciiSameText(o.value[kKeyType], "url")) continue;
-        AddBookmark(folders.Of(c.folder), o.value[kKeyUrl], o.value[kKeyName], o.value[kKeyDateAdded], "", "");
+        AddBookmark(folders.Of(c.folder), UnescapeQuotesAndBackslashes(o.value[kKeyUrl]),
+                    UnescapeQuotesAndBackslashes(o.value[kKeyName]),
+                    UnescapeQuotesAndBackslashes(o.value[kKeyDateAdded]), "", "");
     }
+    return true;
 }
 
 void ReadChromiumBookmarks(std::string_view source) {
@@ -283,5 +359,8 @@ void ReadChromiumBookmarks(std::string_view source) {
         ShowErrorOpenFile();
         return;
     }
-    ParseChromiumBookmarks();
+    if (ParseChromiumBookmarks()) return;
+    s.CheckFile.FileName.clear();
+    s.CheckFile.Text.clear();
+    ShowFileNotRead(setting);
 }

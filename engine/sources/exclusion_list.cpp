@@ -58,7 +58,13 @@ std::string TExclusionList::Text() const {
     return text;
 }
 
-bool IsExcluded(std::string_view url) { return Engine().ExclusionList.Contains(LowerCaseUtf8(url)); }
+bool IsExcluded(std::string_view url) {
+    const TExclusionList& list = Engine().ExclusionList;
+    if (list.Contains(url)) return true;
+    // Bookmark files once gave their addresses with "&amp;" for "&", and
+    // the lines added then keep that form.
+    return url.find('&') != std::string_view::npos && list.Contains(StrReplaceAll(url, "&", "&amp;", false));
+}
 
 void AddToExclusionList(std::string_view url) {
     std::string lowered = LowerCaseUtf8(url);

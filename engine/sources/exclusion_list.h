@@ -31,7 +31,8 @@ private:
     std::unordered_map<std::string, int> lowered_;
 };
 
-// The lower-cased URL is a whole line of the list (case ignored).
+// The URL is a whole line of the list (case ignored), also in the form with
+// every "&" written "&amp;".
 bool IsExcluded(std::string_view url);
 // Appends the lower-cased URL and saves the list, unless it is listed already.
 void AddToExclusionList(std::string_view url);

@@ -4,6 +4,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/sources/bookmark_list.h"
+#include "engine/sources/check_file.h"
 #include "engine/sources/program_settings.h"
 #include "engine/sources/source_names.h"
 #include "foundation/file_delete.h"
@@ -19,6 +20,12 @@ void ShowCannotSave() {
 }
 
 std::string DataSubfolder() { return Engine().DataDir + "/data"; }
+
+// Earlier versions stored a Chromium URL with a backslash before each quote
+// and backslash, as the decoded file text holds it.
+bool HoldsOldChromiumForm(std::string_view url) {
+    return IsChromiumSourceName(Engine().CurrentSource) && url.find_first_of("\"\\") != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -95,7 +102,9 @@ void LookupLastStatus(std::string_view url, std::string& statusCode, std::string
     statusCode.clear();
     statusText.clear();
     if (!IsBrowserSource()) return;
-    Engine().LastStatusList.Take(url, statusCode, statusText);
+    TLastStatusList& list = Engine().LastStatusList;
+    if (list.Take(url, statusCode, statusText)) return;
+    if (HoldsOldChromiumForm(url)) list.Take(EscapeQuotesAndBackslashes(url), statusCode, statusText);
 }
 
 void SaveLastStatus(std::string_view source) {

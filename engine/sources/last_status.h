@@ -51,7 +51,9 @@ void LoadLastStatus(std::string_view source);
 
 // The stored result of a URL for a new bookmark (both "" when there is
 // none, and always for a source that is not a browser source); the line
-// used leaves the list.
+// used leaves the list. A Chromium URL with a quote or backslash finds its
+// line also in the escaped form (a backslash before each) in which earlier
+// versions stored it; the next save writes the plain form.
 void LookupLastStatus(std::string_view url, std::string& statusCode, std::string& statusText);
 
 // Writes one line per bookmark of the list to the source's file, and keeps

@@ -8,6 +8,7 @@
 #include "engine/sources/program_settings.h"
 #include "engine/sources/source_names.h"
 #include "foundation/file_queries.h"
+#include "foundation/html_entities.h"
 #include "foundation/string_case.h"
 #include "foundation/string_routines.h"
 #include "foundation/tag_attributes.h"
@@ -79,7 +80,8 @@ void ParseNetscapeBookmarks() {
         if (head == "<DT><H") {
             folders.Enter(FolderName(line));
         } else if (head == "<DT><A") {
-            AddBookmark(folders.Text(), GetFirstTagAttribute(line, "<A", "HREF"), BookmarkTitle(line), "", "", "");
+            AddBookmark(folders.Text(), DecodeBasicEntities(GetFirstTagAttribute(line, "<A", "HREF")),
+                        BookmarkTitle(line), "", "", "");
         } else if (head == "</DL><") {
             folders.Leave();
         }

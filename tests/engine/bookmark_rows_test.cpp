@@ -89,22 +89,18 @@ TEST_F(BookmarkRowsTest, LastStatusComesFromTheLookup) {
     EXPECT_EQ(grid.Row(1)->GetCellText(c.colStatus), "");
 }
 
-TEST_F(BookmarkRowsTest, ChromiumSourcesShowPlainQuotes) {
+// The readers hand over the browser's own texts, so a row shows them as they
+// are: a backslash before a quote in a Chromium text is the browser's too.
+TEST_F(BookmarkRowsTest, RowsShowTheBookmarksTextsAsTheyAre) {
     const TGridColumns& c = Engine().Ui.Columns;
-    Engine().CurrentSource = "Google Chrome";
-    Add("http://q/?a=\\\"b\\\"", "Say \\\"hi\\\"", "F\\\"1\\\"");
-    EXPECT_EQ(grid.Row(0)->GetCellText(c.colName), "Say \"hi\"");
-    EXPECT_EQ(grid.Row(0)->GetCellText(c.colUrl), "http://q/?a=\"b\"");
-    EXPECT_EQ(grid.Row(0)->GetCellText(c.colFolder), "F\"1\"");
-    // Escaped backslashes too, the pairs read from the left.
-    Add("http://q/", R"(a\\\"b\\)");
-    EXPECT_EQ(grid.Row(1)->GetCellText(c.colName), R"(a\"b\)");
-    // The bookmark keeps the text as read.
-    EXPECT_EQ(BookmarkList()->Item(0)->Name, "Say \\\"hi\\\"");
-
-    Engine().CurrentSource = "Firefox";
-    Add("http://q/", "Say \\\"hi\\\"");
-    EXPECT_EQ(grid.Row(2)->GetCellText(c.colName), "Say \\\"hi\\\"");
+    for (const char* source : {"Google Chrome", "Firefox"}) {
+        Engine().CurrentSource = source;
+        const IResultGridRow* row = Add(R"(javascript:f(\"x\\"))", R"(Say \"hi\")", "Top\tF\\\"1\\\"");
+        EXPECT_EQ(row->GetCellText(c.colName), R"(Say \"hi\")") << source;
+        EXPECT_EQ(row->GetCellText(c.colUrl), R"(javascript:f(\"x\\"))") << source;
+        EXPECT_EQ(row->GetCellText(c.colFolder), R"(F\"1\")") << source;
+        EXPECT_EQ(row->GetCellText(c.colAbsolutePath), R"(Top\F\"1\")") << source;
+    }
 }
 
 TEST_F(BookmarkRowsTest, WithoutGridOnlyTheBookmarkIsMade) {

@@ -13,9 +13,11 @@
 #include "engine/engine_state.h"
 #include "engine/sources/bookmark_list.h"
 #include "engine/sources/bookmark_sources.h"
+#include "engine/sources/last_status.h"
 #include "engine/sources/source_names.h"
 #include "engine_test_env.h"
 #include "support/main_window_grid.h"
+#include "support/places_fixture.h"
 
 namespace {
 
@@ -39,13 +41,12 @@ std::string FixtureText() {
 const std::vector<Row>& FixtureRows() {
     static const std::vector<Row> rows = {
         {"Bar link", "https://bar.example/", "Bookmarks bar", "Bar link", "Bookmarks bar", "Bookmarks bar"},
-        {R"(Say \"hi\")", R"(https://a.example/?q=\"x\")", "Bookmarks bar\tA", R"(Say "hi")", R"(Bookmarks bar\A)",
-         "A"},
+        {R"(Say "hi")", R"(https://a.example/?q="x")", "Bookmarks bar\tA", R"(Say "hi")", R"(Bookmarks bar\A)", "A"},
         {"Deep", "https://b.example/deep", "Bookmarks bar\tA\tB", "Deep", R"(Bookmarks bar\A\B)", "B"},
         {"url", "https://c.example/", "Bookmarks bar\tA\tB\tC", "url", R"(Bookmarks bar\A\B\C)", "C"},
-        {R"(Back\\)", "https://backslash.example/", "Bookmarks bar\tEnds\\\\", R"(Back\)", R"(Bookmarks bar\Ends\)",
+        {R"(Back\)", "https://backslash.example/", "Bookmarks bar\tEnds\\", R"(Back\)", R"(Bookmarks bar\Ends\)",
          R"(Ends\)"},
-        {"type", "https://type.example/", "Bookmarks bar\tEnds\\\\", "type", R"(Bookmarks bar\Ends\)", R"(Ends\)"},
+        {"type", "https://type.example/", "Bookmarks bar\tEnds\\", "type", R"(Bookmarks bar\Ends\)", R"(Ends\)"},
         {"Caf\xC3\xA9 \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC", "https://unicode.example/caf\xC3\xA9", "Bookmarks bar",
          "Caf\xC3\xA9 \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC", "Bookmarks bar", "Bookmarks bar"},
         {"Local file", "file:///home/user/doc.html", "Bookmarks bar", "Local file", "Bookmarks bar", "Bookmarks bar"},
@@ -240,17 +241,15 @@ TEST_F(ChromiumReader, KeyOrderAndLayoutDoNotMatter) {
     }
 }
 
-TEST_F(ChromiumReader, EscapesDecodeToTheBrowsersText) {
+TEST_F(ChromiumReader, EscapesDecodeOnceToTheBrowsersText) {
     struct Case {
-        std::string name;  // as written in the file
-        std::string bookmarkName;
-        std::string cell;
-        std::string url = "https://x.example/";
-        std::string bookmarkUrl = "https://x.example/";
+        std::string written;  // in a name, a URL and a folder name of the file
+        std::string text;     // as the browser holds it
+        std::string segment;  // the folder name in the folder path
     };
     const Case cases[] = {
         {R"(\u0041)", "A", "A"},
-        {R"(a \u0026 b)", "a & b", "a & b", R"(https://x.example/?a=1\u0026b=2)", "https://x.example/?a=1&b=2"},
+        {R"(a \u0026 b)", "a & b", "a & b"},
         {R"(\u003C\u003e)", "<>", "<>"},
         {R"(caf\u00e9)", "caf\xC3\xA9", "caf\xC3\xA9"},
         {R"(a\u2014b)",
@@ -260,30 +259,35 @@ TEST_F(ChromiumReader, EscapesDecodeToTheBrowsersText) {
          "b"},
         {R"(\ud83d\ude00)", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
         {R"(\ud83d!)", R"(\ud83d!)", R"(\ud83d!)"},
-        {R"(\\u0041)", R"(\\u0041)", R"(\u0041)"},
         {R"(\x41)", "A", "A"},
-        {R"(\\x41)", R"(\\x41)", R"(\x41)"},
-        {R"(a\nb)", "a\nb", "a\nb"},
         {R"(a\/b)", "a/b", "a/b"},
-        {R"(\u0022q\u0022)", R"(\"q\")", R"("q")"},
-        {R"(\x5C)", R"(\\)", R"(\)"},
-        {R"(\u005c\u005C)", R"(\\\\)", R"(\\)"},
-        {R"(x\\)", R"(x\\)", R"(x\)"},
+        {R"(\"q\")", R"("q")", R"("q")"},
+        {R"(\u0022q\u0022)", R"("q")", R"("q")"},
+        {R"(x\\)", R"(x\)", R"(x\)"},
+        {R"(\x5C)", R"(\)", R"(\)"},
+        {R"(\u005c\u005C)", R"(\\)", R"(\\)"},
+        // What an escape gives is never decoded again.
+        {R"(\\u0041)", R"(\u0041)", R"(\u0041)"},
+        {R"(\\x41)", R"(\x41)", R"(\x41)"},
+        {R"(\\\")", R"(\")", R"(\")"},
+        {R"(\u005c\u0022)", R"(\")", R"(\")"},
         {R"(\q\u12)", R"(\q\u12)", R"(\q\u12)"},
+        {R"(\u0001\b\f\u001F)", "\x01\b\f\x1F", "\x01\b\f\x1F"},
+        {R"(a\tb\nc)", "a\tb\nc", "a b c"},
     };
     for (const Case& k : cases) {
-        LoadText(R"({"roots": {"bookmark_bar": {"children": [ {"name": ")" + k.name + R"(", "type": "url", "url": ")" +
-                 k.url +
+        LoadText(R"({"roots": {"bookmark_bar": {"children": [ {"name": ")" + k.written +
+                 R"(", "type": "url", "url": "https://x.example/?q=)" + k.written +
                  R"("}, {"children": [ {"name": "after", "type": "url", "url": "https://after.example/"} ],)"
-                 R"( "name": "Later", "type": "folder"} ], "name": "Bar", "type": "folder"}}})");
-        const std::vector<Row> rows = Rows();
-        ASSERT_EQ(rows.size(), 2u) << k.name;
-        EXPECT_EQ(rows[0].name, k.bookmarkName) << k.name;
-        EXPECT_EQ(rows[0].colName, k.cell) << k.name;
-        EXPECT_EQ(rows[0].url, k.bookmarkUrl) << k.name;
-        EXPECT_EQ(rows[0].folder, "Bar") << k.name;
-        EXPECT_EQ(rows[1], (Row{"after", "https://after.example/", "Bar\tLater", "after", R"(Bar\Later)", "Later"}))
-            << k.name;
+                 R"( "name": ")" +
+                 k.written + R"(", "type": "folder"} ], "name": "Bar", "type": "folder"}}})");
+        ASSERT_TRUE(messages_.empty()) << k.written;
+        const std::string url = "https://x.example/?q=" + k.text;
+        EXPECT_EQ(Rows(), (std::vector<Row>{{k.text, url, "Bar", k.text, "Bar", "Bar"},
+                                            {"after", "https://after.example/", "Bar\t" + k.segment, "after",
+                                             "Bar\\" + k.segment, k.segment}}))
+            << k.written;
+        EXPECT_EQ(grid_.Row(0)->GetCellText(grid_.Columns.colUrl), url) << k.written;
     }
 }
 
@@ -312,14 +316,70 @@ TEST_F(ChromiumReader, KeysAreFoundInAnyCaseAndOtherValuesReadEmpty) {
     EXPECT_EQ(BookmarkList()->Item(1)->DateAdded, "");
 }
 
-TEST_F(ChromiumReader, EmptyOrForeignFilesGiveNoRowsAndNoMessage) {
-    for (const char* text : {"", "not json at all", "<html><body>x</body></html>", "{", "]]]}}}\"", "[{\"a\": ["}) {
+TEST_F(ChromiumReader, ADamagedFileIsNamedAndGivesNoRows) {
+    Engine().DataDir = env_.AppDataFolder();
+    const std::string statusFile = LastStatusFileName(kSourceChrome);
+    QDir().mkpath(QString::fromStdString(env_.AppDataFolder() + "/data"));
+    const std::string stored = "https://bar.example/\t404\tfile not found\r\nhttps://d.example/\t\tOK\r\n";
+    bvtest::WriteFileBytes(statusFile, stored);
+    const std::string places = env_.Dir().File("places.sqlite");
+    bvtest::PlacesRows rows;
+    rows.Roots().Bookmark(10, "3", 10, "https://bar.example/", "Bar link");
+    ASSERT_EQ(bvtest::CreatePlacesDb(places, rows.Sql()), "");
+
+    const std::string closers(32768, '}');
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"blanks only", " \r\n\t "},
+        {"not JSON", "not json at all"},
+        {"a page", "<html><body>{\"name\": \"x\"}</body></html>"},
+        {"an array", R"([{"name": "n", "type": "url", "url": "https://a.example/"}])"},
+        {"cut short", FixtureText().substr(0, 4000)},
+        {"cut inside a string", FixtureText().substr(0, FixtureText().find("Other link") + 3)},
+        {"a closer too many", FixtureText() + "}"},
+        {"an SQLite database", bvtest::ReadFileBytes(places)},
+        {"64 KB of closers after arrays", "{}" + std::string(32768, '[') + closers},
+        {"64 KB of closers after objects", std::string(32768, '{') + std::string(32768, ']')},
+        {"64 KB of closers, the first closing all", "{" + std::string(32768, '[') + closers},
+    };
+    for (const auto& [label, text] : cases) {
+        messages_.clear();
+        LoadLastStatus(kSourceChrome);
+        LoadText(text);
+        EXPECT_EQ(messages_,
+                  (std::vector<std::string>{"The bookmark file could not be read:\r\n" + Engine().BookmarkChrome}))
+            << label;
+        EXPECT_EQ(grid_.GetCount(), 0) << label;
+        EXPECT_EQ(BookmarkList()->Count(), 0) << label;
+        SaveLastStatus(kSourceChrome);  // as a switch of the source or the exit does
+        EXPECT_EQ(bvtest::ReadFileBytes(statusFile), stored) << label;
+    }
+    EXPECT_TRUE(dialogs_.empty());
+}
+
+TEST_F(ChromiumReader, AWholeFileWithoutBookmarksIsSilent) {
+    for (const char* text :
+         {"{}", " \r\n{ }\r\n", R"({"roots": {}, "version": 1})",
+          R"({"roots": {"bookmark_bar": {"children": [ ], "name": "Bookmarks bar", "type": "folder"}}})",
+          R"({"a": [{"name": "not a url", "type": "folder"}]})"}) {
         LoadText(text);
         EXPECT_EQ(grid_.GetCount(), 0) << text;
         EXPECT_EQ(BookmarkList()->Count(), 0) << text;
     }
     EXPECT_TRUE(messages_.empty());
-    EXPECT_TRUE(dialogs_.empty());
+}
+
+// A closer that matches no open bracket costs no walk over the open ones:
+// a quadratic scan needs minutes for these and meets the test's time limit.
+TEST_F(ChromiumReader, MegabytesOfStrayClosersAreRejectedAtOnce) {
+    const std::size_t half = 1 << 20;
+    for (const std::string& text :
+         {"{}" + std::string(half, '[') + std::string(half, '}'), std::string(half, '{') + std::string(half, ']')}) {
+        messages_.clear();
+        LoadText(text);
+        EXPECT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(grid_.GetCount(), 0);
+    }
 }
 
 TEST_F(ChromiumReader, ASettingNamingADeletedFileIsFoundAgain) {

@@ -37,6 +37,21 @@ TEST_F(ExclusionListTest, WholeLinesWithoutRegardToCase) {
         EXPECT_EQ(IsExcluded(c.url), c.excluded) << c.url;
 }
 
+// Lines added while the bookmark files' addresses kept "&amp;" for "&".
+TEST_F(ExclusionListTest, ALineWithAmpEntitiesMatchesThePlainAddress) {
+    bvtest::WriteFileBytes(ExclusionFile(), "http://a.example/?x=1&amp;y=2&amp;z\r\nhttp://b.example/?x=1&y=2\r\n");
+    LoadSettings();
+    struct Case {
+        const char* url;
+        bool excluded;
+    };
+    for (const Case& c : {Case{"http://a.example/?x=1&y=2&z", true}, Case{"HTTP://A.example/?X=1&Y=2&Z", true},
+                          Case{"http://a.example/?x=1&amp;y=2&amp;z", true},
+                          Case{"http://a.example/?x=1&y=2&amp;z", false}, Case{"http://b.example/?x=1&y=2", true},
+                          Case{"http://b.example/?x=1&amp;y=2", false}, Case{"http://a.example/?x=1", false}})
+        EXPECT_EQ(IsExcluded(c.url), c.excluded) << c.url;
+}
+
 TEST_F(ExclusionListTest, AddingWritesLowerCaseAndOnlyOnce) {
     AddToExclusionList("HTTP://A.example/X");
     EXPECT_TRUE(IsExcluded("http://a.example/x"));

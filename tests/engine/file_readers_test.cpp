@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "engine/sources/bookmark_sources.h"
 #include "engine/sources/source_names.h"
 #include "engine_test_env.h"
+#include "foundation/string_routines.h"
 #include "support/main_window_grid.h"
 #include "support/main_window_recorder.h"
 #include "support/test_support.h"
@@ -150,6 +153,34 @@ TEST_F(FileReaders, NetscapeExportKeepsFoldersAndTitlesAsWritten) {
         EXPECT_TRUE(grid_.IsColumnVisible(grid_.Columns.colAbsolutePath));
     }
     EXPECT_EQ(dialogs_.front(), std::make_pair(std::string(), std::string(kHtmlFilter)));
+}
+
+// The same bookmarks as Firefox and Chromium export them: each address is
+// the browser's own, the titles and folder names stay as written.
+TEST_F(FileReaders, BrowserExportsGiveTheBrowsersOwnAddresses) {
+    const std::string data = std::string(std::getenv("BV_TEST_SOURCE_DIR")) + "/engine/data/";
+    const std::string urls[] = {"https://www.example.org/search?q=caf%C3%A9&lang=en&page=2",
+                                "https://www.example.org/shop?item=7&ref=mail",
+                                "https://www.example.org/a?b=%26amp%3B&c=1", "https://www.example.org/plain",
+                                R"(javascript:void(document.title="x"))"};
+    const std::string names[] = {"Search &quot;caf\xC3\xA9&quot; &amp; more", "Tom&#39;s shop", "Encoded &lt;b&gt;",
+                                 "Plain", "Set title"};
+    struct Case {
+        const char* file;
+        std::string shops;  // the folder of the first three
+        std::string bar;    // the folder of the last two
+    };
+    for (const Case& k : {Case{"firefox_export.html", "Shops &amp; Search", "Bookmarks Toolbar"},
+                          Case{"chromium_export.html", "Bookmarks bar\tShops &amp; Search", "Bookmarks bar"}}) {
+        std::vector<Row> expected;
+        for (std::size_t i = 0; i < std::size(urls); ++i) {
+            const std::string& folder = i < 3 ? k.shops : k.bar;
+            expected.push_back({urls[i], names[i], folder, ReplaceChar(folder, '\t', '\\')});
+        }
+        Engine().CmdLineFile = data + k.file;
+        EXPECT_EQ(Load(kSourceHtmlFile, ""), expected) << k.file;
+    }
+    EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(FileReaders, ExportWithoutItsWarningIsReadAsAPage) {

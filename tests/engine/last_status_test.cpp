@@ -157,4 +157,42 @@ TEST_F(LastStatus, AWriteFailureTellsTheUser) {
     }
 }
 
+TEST_F(LastStatus, ChromiumAddressesStoredEscapedFindTheirRowsAndAreWrittenPlain) {
+    QDir().mkpath(QString::fromStdString(env_.AppDataFolder() + "/data"));
+    // Earlier versions wrote a backslash before each quote and backslash;
+    // the last line is in the plain form already.
+    bvtest::WriteFileBytes(ChromeFile(),
+                           "javascript:alert(\\\"hi\\\")\t404\tfile not found\r\n"
+                           "javascript:s.split(/\\\\s/)\t\tnot checked\r\n"
+                           "https://a.example/\t200\tOK\r\n"
+                           "javascript:f(\"x\")\t500\tError\r\n");
+    const std::string bookmarks = env_.Dir().File("Bookmarks");
+    bvtest::WriteFileBytes(bookmarks, R"json({"roots": {"bookmark_bar": {"children": [)json"
+                                      R"json({"name": "1", "type": "url", "url": "javascript:alert(\"hi\")"},)json"
+                                      R"json({"name": "2", "type": "url", "url": "javascript:s.split(/\\s/)"},)json"
+                                      R"json({"name": "3", "type": "url", "url": "https://a.example/"},)json"
+                                      R"json({"name": "4", "type": "url", "url": "javascript:f(\"x\")"})json"
+                                      R"json(], "name": "Bar", "type": "folder"}}})json");
+    Engine().BookmarkChrome = bookmarks;
+    Engine().CurrentSource = std::string(kSourceChrome);
+    LoadLastStatus(kSourceChrome);
+    LoadBookmarks();
+    ASSERT_EQ(BookmarkList()->Count(), 4);
+    using P = std::pair<std::string, std::string>;
+    EXPECT_EQ(BookmarkList()->Item(0)->Url(), R"(javascript:alert("hi"))");
+    EXPECT_EQ(Status(0), (P{"404", "file not found"}));
+    EXPECT_EQ(Status(1), (P{"", "not checked"}));
+    EXPECT_EQ(Status(2), (P{"200", "OK"}));
+    EXPECT_EQ(Status(3), (P{"500", "Error"}));
+    EXPECT_TRUE(Engine().LastStatusList.Lines().empty());
+
+    SaveLastStatus(kSourceChrome);
+    EXPECT_EQ(bvtest::ReadFileBytes(ChromeFile()),
+              "javascript:alert(\"hi\")\t404\tfile not found\r\n"
+              "javascript:s.split(/\\s/)\t\tnot checked\r\n"
+              "https://a.example/\t200\tOK\r\n"
+              "javascript:f(\"x\")\t500\tError\r\n");
+    EXPECT_TRUE(messages_.empty());
+}
+
 }  // namespace

@@ -42,6 +42,8 @@ TEST(MakeAbsoluteUrl, ResolvesLinksOfAPage) {
         {"", "http://h/a/b/c/page.htm", "../../x.htm", "http://h/a/x.htm"},
         {"", "http://h/dir/page.htm", "a b.htm", "http://h/dir/a%20b.htm"},
         {"", "http://h/dir/page.htm", "x.htm?a=1&amp;b=2", "http://h/dir/x.htm?a=1&b=2"},
+        {"", "http://h/dir/page.htm", "https://x.y/a?b=1&AMP;c=2&amp;amp;", "https://x.y/a?b=1&c=2&amp;"},
+        {"", "file:///data/a.htm", "file:///data/b.htm?x&amp;y", "file:///data/b.htm?x&y"},
         // Base hrefs.
         {"/", "s://h/dir/page.htm", "x.htm", "s://h/x.htm"},
         {"/?x#y", "s://h/dir/page.htm", "x.htm", "s://h/x.htm"},
