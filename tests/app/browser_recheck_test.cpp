@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/check/check_lock.h"
+#include "engine/check/check_thread.h"
 #include "engine/check/check_test_world.h"
 #include "engine/sources/bookmark_list.h"
 #include "engine/sources/bookmark_rows.h"
@@ -41,7 +42,13 @@ protected:
     TBookmark* Row(int row) const { return BookmarkOfRow(window->ngBookmarks->GetItem(row)); }
     void CheckAllAndWait() {
         window->ActionCheckAll->trigger();
+        WaitForCheckEnd();
+    }
+    // The check's end and its workers' too: none may outlive the window.
+    void WaitForCheckEnd() {
         ASSERT_TRUE(bvtest::WaitWithEvents([] { return !Engine().IsCheckRunning; }, 120000));
+        ASSERT_TRUE(bvtest::WaitWithEvents(
+            [this] { return window->Check()->findChildren<TCheckThread*>().isEmpty(); }, 60000));
     }
 
     bvtest::QuickClients clients;
@@ -87,7 +94,7 @@ TEST_F(BrowserRecheckWindow, ACheckOfOneRowKeepsTheRedirectsOfTheOthersInTheRepo
     window->ngBookmarks->ClearSelection();
     window->ngBookmarks->SelectItem(window->ngBookmarks->GetItem(1));
     window->mnuCheckSingle->trigger();
-    ASSERT_TRUE(bvtest::WaitWithEvents([] { return !Engine().IsCheckRunning; }, 60000));
+    WaitForCheckEnd();
     window->ActionReport->trigger();
 
     ASSERT_EQ(opened.size(), 1u);
