@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -189,6 +191,12 @@ std::string UnmatchedClosers(std::size_t bytes, int shape) {
 }
 
 void BM_ParseUnmatchedClosers(benchmark::State& state) {
+    // The scan's own cost: memory stays with the process between runs, so
+    // neither size pays the kernel for fresh pages (a 640 KB input needs
+    // megabytes of bookkeeping, a 64 KB one fits the heap as it is).
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, 64 << 20);
     bvtest::EngineTestEnv env;
     Engine().CurrentSource = std::string(kSourceChrome);
     TCheckFile& file = Engine().CheckFile;
