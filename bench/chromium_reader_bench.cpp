@@ -30,6 +30,7 @@
 #include <QString>
 
 #include "bench_support.h"
+#include "shown_grid.h"
 #include "engine/engine_state.h"
 #include "engine/engine_test_env.h"
 #include "engine/sources/bookmark_list.h"
@@ -102,28 +103,16 @@ std::string ManyFolders(bool nested) {
     return Document(open + deepest + close);
 }
 
+// The Chrome source in a private profile, loading into the shown grid.
 class ReaderWorld {
 public:
     ReaderWorld() {
-        window.resize(1000, 700);
-        grid = new bvtest::MainWindowGrid();
-        grid->setParent(&window);
-        grid->setGeometry(0, 0, 1000, 700);
-        grid->Bind(Engine().Ui);
-        window.show();
-        QApplication::processEvents();
         Engine().DataDir = env.AppDataFolder();
         Engine().CurrentSource = std::string(kSourceChrome);
     }
-    ~ReaderWorld() {
-        grid->Clear();
-        Engine().Ui = TEngineUi();
-        FreeBookmarkList();
-    }
 
     bvtest::EngineTestEnv env;
-    QWidget window;
-    bvtest::MainWindowGrid* grid = nullptr;
+    TShownGrid shown;
 };
 
 void BM_LoadLargeProfileWithLastStatus(benchmark::State& state) {
@@ -143,12 +132,12 @@ void BM_LoadLargeProfileWithLastStatus(benchmark::State& state) {
     for (auto _ : state) {
         LoadLastStatus(kSourceChrome);
         LoadBookmarks();
-        world.window.repaint();
+        world.shown.window.repaint();
     }
     int withStatus = 0;
     for (int i = 0; i < BookmarkList()->Count(); ++i)
         if (!BookmarkList()->Item(i)->StatusCode.empty()) ++withStatus;
-    state.counters["rows"] = world.grid->GetCount();
+    state.counters["rows"] = world.shown.grid->GetCount();
     state.counters["rows_with_status"] = withStatus;
     state.counters["peak_rss_MB"] = PeakRssMegabytes();
 }

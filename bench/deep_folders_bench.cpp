@@ -9,9 +9,9 @@
 #include <string>
 
 #include <QApplication>
-#include <QWidget>
 
 #include "bench_support.h"
+#include "shown_grid.h"
 #include "engine/engine_state.h"
 #include "engine/engine_test_env.h"
 #include "engine/sources/bookmark_list.h"
@@ -48,20 +48,8 @@ std::string ChromiumFile(int levels) {
 class World {
 public:
     World() {
-        window.resize(1000, 700);
-        grid = new bvtest::MainWindowGrid();
-        grid->setParent(&window);
-        grid->setGeometry(0, 0, 1000, 700);
-        grid->Bind(Engine().Ui);
-        window.show();
-        QApplication::processEvents();
         Engine().DataDir = env.AppDataFolder();
         Engine().Ui.ShowInfoMessageHook = [](std::string_view) {};
-    }
-    ~World() {
-        grid->Clear();
-        Engine().Ui = TEngineUi();
-        FreeBookmarkList();
     }
 
     // Loads the file as the source and draws the grid; the peak memory above
@@ -77,13 +65,12 @@ public:
         else
             Engine().Ui.OpenFileDialogHook = [file](std::string_view, std::string_view) { return file; };
         LoadBookmarks();
-        window.repaint();
+        shown.window.repaint();
         return PeakRssMegabytes() - before;
     }
 
     bvtest::EngineTestEnv env;
-    QWidget window;
-    bvtest::MainWindowGrid* grid = nullptr;
+    TShownGrid shown;
 };
 
 void BM_LoadDeepFolders(benchmark::State& state) {
@@ -100,7 +87,7 @@ void BM_LoadDeepFolders(benchmark::State& state) {
     const double emptyMb = world.Load(source, empty);
     double peakMb = 0;
     for (auto _ : state) peakMb = world.Load(source, file);
-    state.counters["rows"] = world.grid->GetCount();
+    state.counters["rows"] = world.shown.grid->GetCount();
     state.counters["file_MB"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
     state.counters["peak_above_empty_MB"] = peakMb - emptyMb;
     state.SetLabel(chromium ? "Chromium" : "Netscape");
