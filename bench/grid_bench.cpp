@@ -21,6 +21,7 @@
 #include <QTreeView>
 
 #include "bench_support.h"
+#include "shown_grid.h"
 #include "engine/engine_state.h"
 #include "engine/engine_test_env.h"
 #include "engine/sources/bookmark_list.h"
@@ -50,32 +51,20 @@ std::string UrlOf(int i) {
 // The grid of the main window on a window of its own, bound to the engine.
 class GridWorld {
 public:
-    GridWorld() {
-        window.resize(1000, 700);
-        grid = new bvtest::MainWindowGrid();
-        grid->setParent(&window);
-        grid->setGeometry(0, 0, 1000, 700);
-        grid->Bind(Engine().Ui);
-        CreateBookmarkList();
-        window.show();
-        QApplication::processEvents();
-    }
-    ~GridWorld() {
-        grid->Clear();
-        Engine().Ui = TEngineUi();
-        FreeBookmarkList();
-    }
+    GridWorld() { CreateBookmarkList(); }
 
     void Load(int rows) {
+        bvtest::MainWindowGrid* grid = shown.grid;
         grid->BeginUpdate();
         for (int i = 0; i < rows; ++i) {
             const std::string url = UrlOf(i);
             AddBookmark("Bar\tFolder " + std::to_string(i % 50), url, "Bookmark " + std::to_string(i), "", "", "");
         }
         grid->EndUpdate();
-        window.repaint();
+        shown.window.repaint();
     }
     void SelectEverySecondRow() {
+        bvtest::MainWindowGrid* grid = shown.grid;
         QItemSelection selection;
         QAbstractItemModel* model = grid->Tree()->model();
         for (int i = 0; i < model->rowCount(); i += 2) selection.select(model->index(i, 0), model->index(i, 7));
@@ -83,8 +72,7 @@ public:
     }
 
     bvtest::EngineTestEnv env;
-    QWidget window;
-    bvtest::MainWindowGrid* grid = nullptr;
+    TShownGrid shown;
 };
 
 void BM_LoadRowsAndFirstPaint(benchmark::State& state) {
@@ -98,7 +86,7 @@ void BM_LoadRowsAndFirstPaint(benchmark::State& state) {
         world->Load(rows);
         state.PauseTiming();
         rss = ResidentMegabytes();
-        widgets = static_cast<int>(world->window.findChildren<QWidget*>().size());
+        widgets = static_cast<int>(world->shown.window.findChildren<QWidget*>().size());
         world.reset();
         state.ResumeTiming();
     }
@@ -111,13 +99,14 @@ void BM_SortByUrlWithSelection(benchmark::State& state) {
     GridWorld world;
     world.Load(static_cast<int>(state.range(0)));
     if (state.range(1) != 0) world.SelectEverySecondRow();
-    const int column = world.grid->Columns.colUrl;
+    const int column = world.shown.grid->Columns.colUrl;
     for (auto _ : state) {
-        world.grid->TreeHeaderClick(column);
-        world.window.repaint();
+        world.shown.grid->TreeHeaderClick(column);
+        world.shown.window.repaint();
     }
     int selected = 0;
-    for (TNextGridItem* r = world.grid->GetFirstSelected(); r != nullptr; r = world.grid->GetNextSelected(r))
+    for (TNextGridItem* r = world.shown.grid->GetFirstSelected(); r != nullptr;
+         r = world.shown.grid->GetNextSelected(r))
         ++selected;
     state.counters["selected"] = selected;
 }
@@ -131,24 +120,24 @@ BENCHMARK(BM_SortByUrlWithSelection)
 void BM_ScrollOnePage(benchmark::State& state) {
     GridWorld world;
     world.Load(static_cast<int>(state.range(0)));
-    QScrollBar* bar = world.grid->Tree()->verticalScrollBar();
+    QScrollBar* bar = world.shown.grid->Tree()->verticalScrollBar();
     for (auto _ : state) {
         int next = bar->value() + bar->pageStep();
         if (next > bar->maximum()) next = 0;
         bar->setValue(next);
-        world.grid->Tree()->viewport()->repaint();
+        world.shown.grid->Tree()->viewport()->repaint();
     }
-    state.counters["widgets"] = static_cast<double>(world.window.findChildren<QWidget*>().size());
+    state.counters["widgets"] = static_cast<double>(world.shown.window.findChildren<QWidget*>().size());
 }
 BENCHMARK(BM_ScrollOnePage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_WalkDisplayOrder(benchmark::State& state) {
     GridWorld world;
     world.Load(static_cast<int>(state.range(0)));
-    world.grid->TreeHeaderClick(world.grid->Columns.colUrl);
+    world.shown.grid->TreeHeaderClick(world.shown.grid->Columns.colUrl);
     for (auto _ : state) {
         int n = 0;
-        for (TNextGridItem* r = world.grid->GetFirst(); r != nullptr; r = world.grid->GetNext(r)) ++n;
+        for (TNextGridItem* r = world.shown.grid->GetFirst(); r != nullptr; r = world.shown.grid->GetNext(r)) ++n;
         benchmark::DoNotOptimize(n);
     }
     state.SetComplexityN(state.range(0));
@@ -159,10 +148,11 @@ void BM_WalkSelectedRows(benchmark::State& state) {
     GridWorld world;
     world.Load(static_cast<int>(state.range(0)));
     world.SelectEverySecondRow();
-    world.grid->TreeHeaderClick(world.grid->Columns.colUrl);
+    world.shown.grid->TreeHeaderClick(world.shown.grid->Columns.colUrl);
     for (auto _ : state) {
         int n = 0;
-        for (TNextGridItem* r = world.grid->GetFirstSelected(); r != nullptr; r = world.grid->GetNextSelected(r))
+        for (TNextGridItem* r = world.shown.grid->GetFirstSelected(); r != nullptr;
+             r = world.shown.grid->GetNextSelected(r))
             ++n;
         benchmark::DoNotOptimize(n);
     }

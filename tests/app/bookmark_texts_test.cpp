@@ -16,6 +16,7 @@
 #include "foundation/clipboard.h"
 #include "foundation/string_routines.h"
 #include "main_window_fixture.h"
+#include "support/screenshots.h"
 #include "platform/ascii_case.h"
 
 namespace {
@@ -134,6 +135,7 @@ TEST_F(BookmarkTexts, EntitiesInLinkAddressesAreDecodedOnceForEveryReader) {
             }
             EXPECT_EQ(CopiedUrl(i), url) << k.label;
         }
+        if (k.source == kSourceHtmlFile && &k == &cases[0]) bvtest::SaveScreenshot(&w, "bookmark_texts_firefox_export");
     }
     EXPECT_EQ(server.RequestCount(excludedTarget), 0);
     EXPECT_TRUE(boxes.empty());
@@ -197,6 +199,7 @@ TEST_F(BookmarkTexts, ChromiumTextsReachTheGridTheClipboardAndTheLastStatusPlain
         EXPECT_EQ(b->StatusCode, std::to_string(400 + i)) << k.name;
         EXPECT_EQ(CopiedUrl(row), k.plainUrl) << k.name;
     }
+    bvtest::SaveScreenshot(&w, "bookmark_texts_chromium");
     // Choosing the source again saves the results before it reads them back.
     w.SelectSource(std::string(kSourceChrome));
     EXPECT_EQ(bvtest::ReadFileBytes(statusFile), newStatus);

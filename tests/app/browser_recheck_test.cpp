@@ -67,6 +67,7 @@ TEST_F(BrowserRecheckWindow, ACloseAfterFiveRechecksLeavesNoBrowserFolderOrJobBe
         EXPECT_TRUE(Row(row)->ViaBrowser) << row;
         EXPECT_EQ(Row(row)->StatusCode, "404") << row;
     }
+    bvtest::SaveScreenshot(window.get(), "browser_recheck_first_results");
     const std::string temp = Engine().TempDir;
     const std::string edge = Engine().EdgeDataDir;
     ASSERT_TRUE(CloseWindow());

@@ -96,6 +96,7 @@ TEST_F(ReadOnlyDataFolder, OneBoxAtTheStartThenChecksWorkAndNothingIsWritten) {
     EXPECT_EQ(row->StatusCode, "404");
     EXPECT_EQ(row->StatusText, "file not found");
     EXPECT_FALSE(fs::exists(trace));
+    bvtest::SaveScreenshot(window.get(), "read_only_data_folder_check");
 
     ASSERT_TRUE(CloseWindow());
     EXPECT_EQ(boxes, std::vector<std::string>{box});
