@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -66,11 +66,11 @@ void ShowExitSummary() {
 void RestorePendingRechecks() {
     TBookmarkList* list = BookmarkList();
     if (list == nullptr) return;
-    std::unique_ptr<TGridUpdate> update;
+    std::optional<TGridUpdate> update;
     for (int i = 0; i < list->Count(); ++i) {
         TBookmark* b = list->Item(i);
         if (!b->Marked() || !b->ViaBrowser || !b->ResultBeforeRecheck) continue;
-        if (!update && Engine().Ui.Grid != nullptr) update = std::make_unique<TGridUpdate>(Engine().Ui.Grid);
+        if (!update) update.emplace(Engine().Ui.Grid);
         b->SetMarked(false);
         RestoreResultBeforeRecheck(b->GridRow(), b);
     }

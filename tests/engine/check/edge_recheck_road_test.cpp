@@ -80,9 +80,10 @@ std::vector<std::pair<pid_t, std::string>> RunningHelpers() {
     for (const pid_t pid : RunningProcessIds()) {
         const std::vector<std::string> args = ProcessArguments(pid);
         if (args.size() < 2 || !args[1].starts_with(prefix) || !bvtest::IsRunningProcess(pid)) continue;
-        const std::string job = args[1].substr(prefix.size() - Engine().TempDir.size() - 1);
+        // /cmd="<job>": the job file between the quotes.
+        const std::string job = args[1].substr(6, args[1].size() - 7);
         TMySimpleIni ini;
-        ini.LoadFromFile(job.substr(0, job.size() - 1));
+        ini.LoadFromFile(job);
         helpers.emplace_back(pid, ini.ReadString("url", ""));
     }
     return helpers;
