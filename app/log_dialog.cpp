@@ -36,6 +36,7 @@
 #include "foundation/url_parts.h"
 #include "views/web_view_lite.h"
 #include "views/plus_memo.h"
+#include "views/shown_beginning.h"
 
 TdlgLog* LogDialog = nullptr;
 
@@ -72,11 +73,11 @@ std::string TabCaption(const std::string& title, int lineCount) {
 }
 
 // The page source as the source tab shows it: CR LF breaks, long lines
-// broken, set in one step.
+// broken (the beginning of a huge page only), set in one step.
 void ShowSource(TPlusMemo* memo, const std::string& content) {
     memo->BeginUpdate();
     TAtScopeEnd endUpdate([memo] { memo->EndUpdate(); });
-    memo->SetTextWrapped(LineBreaksToCrLf(content));
+    memo->SetTextWrapped(content);
 }
 
 }  // namespace
@@ -345,7 +346,7 @@ void TdlgLog::TestViaHttp(const std::string& /*methodName*/) {
 
     MemoLog->SetText("");
     MemoSource->SetText("");
-    WebViewLite1->Clear();
+    ForgetPage();
     QVPageControl1->SetActivePage(tsLog);
     UpdateLogCaption();
     UpdateSourceCaption();
@@ -369,14 +370,15 @@ void TdlgLog::ShowResult(TLogThread& thread) {
         SetBusyCursor(kCursorNormal);
         Busy = false;
     });
-    ShowSource(MemoSource, thread.Content);
+    pageSource_ = std::move(thread.Content);
+    ShowSource(MemoSource, pageSource_);
     UpdateSourceCaption();
 }
 
 void TdlgLog::TestViaEdgeHelper() {
     MemoLog->SetText("");
     MemoSource->SetText("");
-    WebViewLite1->Clear();
+    ForgetPage();
     QVPageControl1->SetActivePage(tsLog);
 
     pbGET->setEnabled(false);
@@ -405,7 +407,8 @@ void TdlgLog::TestViaEdgeHelper() {
     for (const std::string& line : SplitTextLines(headers)) log += "hdr> " + line + std::string(CRLF);
     MemoLog->SetText(TrimText(log) + std::string(CRLF) + "Statuscode: " + std::to_string(status) + std::string(CRLF) +
                      "Url=" + finalUrl);
-    ShowSource(MemoSource, page);
+    pageSource_ = std::move(page);
+    ShowSource(MemoSource, pageSource_);
     UpdateLogCaption();
     UpdateSourceCaption();
 }
@@ -413,10 +416,21 @@ void TdlgLog::TestViaEdgeHelper() {
 void TdlgLog::QVPageControl1Change() {
     if (QVPageControl1->ActivePage() != tsPage) return;
     WebViewLite1->Clear();
-    const std::string source = MemoSource->GetText();
+    // The page as it came, not the source tab's text, whose lines were
+    // broken for reading: a break there would be a blank on the page.
     // Without a page address or base folder, relative links and images stay
     // unresolved.
-    if (!source.empty()) WebViewLite1->LoadHtml(RemoveScriptsAndStyles(source), "", "");
+    // Of a huge page only the part that the viewer lays out is cleaned; the
+    // viewer counts the rest as left out.
+    if (pageSource_.empty()) return;
+    const TShownBeginning beginning = ShownHtmlBeginning(pageSource_);
+    WebViewLite1->LoadHtml(RemoveScriptsAndStyles(beginning.Text), "", "", beginning.LeftOutBytes);
+}
+
+void TdlgLog::ForgetPage() {
+    WebViewLite1->Clear();
+    // Swapped out, not cleared: a huge page's memory goes back at once.
+    std::string().swap(pageSource_);
 }
 
 void TdlgLog::WebViewLite1aaa_OnLinkClick(QObject* /*Sender*/, const std::string& sUrl) { OpenDocument(sUrl); }

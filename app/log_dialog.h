@@ -149,5 +149,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Empties the Page tab and drops the page of the last test.
+    void ForgetPage();
+
     QPointer<TLogThread> thread_;
+    // The body of the last test as it came, which the Page tab lays out.
+    std::string pageSource_;
 };

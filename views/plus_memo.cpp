@@ -26,6 +26,7 @@
 #include "foundation/string_routines.h"
 #include "platform/ascii_case.h"
 #include "views/alternative_editor.h"
+#include "views/shown_beginning.h"
 
 // ---- Line colours, colour words and line breaking ----
 
@@ -492,10 +493,14 @@ void TPlusMemo::SetText(std::string_view text) {
 std::string TPlusMemo::GetText() const { return editor_ != nullptr ? editor_->toPlainText().toStdString() : ""; }
 
 void TPlusMemo::SetTextWrapped(std::string_view text) {
-    const std::string wrapped = BreakLines(text, 80);
-    std::string_view shown = wrapped;
-    while (!shown.empty() && static_cast<unsigned char>(shown.back()) < 33) shown.remove_suffix(1);
-    SetText(shown);
+    const TShownBeginning beginning = ShownBeginning(text);
+    std::string wrapped = CutOverlongLines(BreakLines(LineBreaksToCrLf(beginning.Text), 80));
+    while (!wrapped.empty() && static_cast<unsigned char>(wrapped.back()) < 33) wrapped.pop_back();
+    if (beginning.LeftOutBytes > 0) {
+        wrapped.append(CRLF);
+        wrapped.append(LeftOutLine(beginning.LeftOutBytes));
+    }
+    SetText(wrapped);
 }
 
 std::string TPlusMemo::BreakLines(std::string_view text, int maxLen) {

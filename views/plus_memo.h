@@ -109,7 +109,11 @@ public:
     // The editor's whole text; "" and nothing done before Loaded.
     void SetText(std::string_view text);
     std::string GetText() const;
-    // The text with its long lines broken at 80, for page sources.
+    // The text with CR LF line breaks and its long lines broken at 80, for
+    // page sources. Of a text larger than kShownTextLimit only the beginning
+    // is shown, closed by a line that says how many bytes were left out; a
+    // line that has no place to break longer than kLongestShownLine code
+    // points is cut, so that no line costs the editor seconds to lay out.
     void SetTextWrapped(std::string_view text);
     // nullptr before Loaded.
     TMemoLines* GetLines() { return lines_.get(); }

@@ -10,6 +10,7 @@
 #include "foundation/file_queries.h"
 #include "foundation/string_routines.h"
 #include "foundation/url_paths.h"
+#include "views/shown_beginning.h"
 #include "views/wv_image_cache.h"
 
 namespace {
@@ -99,11 +100,13 @@ void TWebViewLite::Setaaa_Border(bool on) {
     update();
 }
 
-void TWebViewLite::LoadHtml(const std::string& sHtml, const std::string& sPageUrl, const std::string& sBaseFolder) {
-    LoadHtmlText(sHtml, sPageUrl, sBaseFolder);
+void TWebViewLite::LoadHtml(const std::string& sHtml, const std::string& sPageUrl, const std::string& sBaseFolder,
+                            std::size_t leftOutBytes) {
+    LoadHtmlText(sHtml, sPageUrl, sBaseFolder, leftOutBytes);
 }
 
-void TWebViewLite::LoadHtmlText(const std::string& sHtml, const std::string& sPageUrl, const std::string& sBaseFolder) {
+void TWebViewLite::LoadHtmlText(const std::string& sHtml, const std::string& sPageUrl, const std::string& sBaseFolder,
+                                std::size_t leftOutBytes) {
     ApplyColors();
     inner_->ClearSelection();
     inner_->SetWordSelection(true);
@@ -112,11 +115,15 @@ void TWebViewLite::LoadHtmlText(const std::string& sHtml, const std::string& sPa
     pageUrl_ = sPageUrl;
     ResetLeftMargin();
     content_ = sHtml;
+    leftOutBytes_ = leftOutBytes;
     isHtml_ = true;
 
     int w = WrapWidthToPixels(ClampInt(aaa_WrapPos_, 40, 200));
     if (aaa_WrapAtBorder_) w = std::min(w, inner_->width() - vertBar_->width() - ScaleForDpi(25));
-    inner_->PageLayout().Layout(sHtml, w, showImages_);
+    const TShownBeginning shown = ShownHtmlBeginning(sHtml);
+    inner_->PageLayout().Layout(shown.Text, w, showImages_);
+    if (shown.LeftOutBytes + leftOutBytes > 0)
+        inner_->PageLayout().AddClosingParagraph(LeftOutLine(shown.LeftOutBytes + leftOutBytes));
     ShowNewPage();
 }
 
@@ -135,6 +142,7 @@ void TWebViewLite::Clear() {
     ResetLeftMargin();
     pageUrl_.clear();
     content_.clear();
+    leftOutBytes_ = 0;
     isHtml_ = false;
     inner_->PageLayout().Clear();
     ShowNewPage();

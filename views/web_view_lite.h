@@ -10,6 +10,7 @@
 // that. Further children that the owner aligns (a status line at the
 // bottom) share the viewer's area with them. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -88,8 +89,14 @@ public:
 
     // Shows a page: laid out once at the wrap width, scrolled to the top,
     // nothing selected. The base folder is where relative image sources lie.
-    void LoadHtml(const std::string& sHtml, const std::string& sPageUrl, const std::string& sBaseFolder);
-    void LoadHtmlText(const std::string& sHtml, const std::string& sPageUrl, const std::string& sBaseFolder);
+    // Of a page larger than kShownHtmlLimit only the beginning is laid out;
+    // leftOutBytes counts bytes of the page that the caller left out itself,
+    // after sHtml. With either, the page ends in a line that says how many
+    // bytes were left out.
+    void LoadHtml(const std::string& sHtml, const std::string& sPageUrl, const std::string& sBaseFolder,
+                  std::size_t leftOutBytes = 0);
+    void LoadHtmlText(const std::string& sHtml, const std::string& sPageUrl, const std::string& sBaseFolder,
+                      std::size_t leftOutBytes = 0);
     // Empties the page; both bars hide.
     void Clear();
     void SetFocus();
@@ -104,6 +111,8 @@ public:
     bool IsHtml() const { return isHtml_; }
     const std::string& PageUrl() const { return pageUrl_; }
     const std::string& BaseFolder() const { return baseFolder_; }
+    // The bytes after Content that the loader left out.
+    std::size_t LeftOutBytes() const { return leftOutBytes_; }
     // Images wanted for the next load (the developer's switch).
     bool ShowImagesRequest() const { return showImagesRequest_; }
     void SetShowImagesRequest(bool on) { showImagesRequest_ = on; }
@@ -135,6 +144,7 @@ private:
     bool isHtml_ = false;
     std::string pageUrl_;
     std::string baseFolder_;
+    std::size_t leftOutBytes_ = 0;
     bool showImagesRequest_ = false;
     bool showImages_ = false;
     QSize loadedSize_{-1, -1};

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "foundation/dpi_scaling.h"
+#include "views/shown_beginning.h"
 
 namespace {
 
@@ -315,6 +316,8 @@ void TWVPars::AddWords(std::string_view text, std::int32_t elementIndex, bool wr
     // The block that the next word of this call joins, as an index into the
     // current line's blocks; -1 for none.
     int lastBlock = -1;
+    // The last word was cut off a longer one: the rest goes on a new line.
+    bool afterCut = false;
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.size();
@@ -322,12 +325,22 @@ void TWVPars::AddWords(std::string_view text, std::int32_t elementIndex, bool wr
             const std::size_t blank = text.find(' ', pos);
             if (blank != std::string_view::npos) end = blank + 1;
         }
+        // A word longer than any real one (a page of one run of letters)
+        // would cost seconds to measure and every paint to draw.
+        const bool cut = end - pos > kLongestLaidOutWord;
+        if (cut) end = pos + ShownBeginning(text.substr(pos), kLongestLaidOutWord).Text.size();
         std::string_view word = text.substr(pos, end - pos);
         pos = end;
 
         std::int32_t width = word.size() == 1 ? CharWidth(word, bold) : TextWidth(word, bold);
 
         TWVLine* line = currentLine_;
+        if (afterCut && line->LineWidth > 0) {
+            NewLine(true);
+            lastBlock = -1;
+            line = currentLine_;
+        }
+        afterCut = cut;
         if (line->LineWidth > 0 && (NoBreak || EndsWithBlank || word.front() == ' ')) {
             const std::int32_t limit = (wrap || NoBreak) ? WidthPx : unwrappedLimit_;
             if (static_cast<std::int64_t>(line->LineWidth) + width > limit) {
@@ -442,6 +455,27 @@ void TWVPars::AddItemEndLine() {
     ++EmptyLineCount;
     AddLine(BoxLevel);
     currentLine_->ItemEnd = true;
+}
+
+void TWVPars::AddClosingParagraph(std::string_view text) {
+    ClearStyles();
+    ClearLinks();
+    lineBacks_.clear();
+    PreMode = false;
+    CodeMode = false;
+    NoBreak = false;
+    ImageMode = false;
+    LargeImageMode = false;
+    BoxLevel = 0;
+    IndentLevel = 0;
+    TrimTrailingEmptyLines();
+    currentLine_->BackColor = wvNoLineBack;
+    if (currentLine_->LineWidth > 0 || currentLine_->BoxLevel > 0) NewLine(true);
+    currentLine_->BoxLevel = 0;
+    currentLine_->BackColor = wvNoLineBack;
+    NewLine(true);
+    AddWords(text, -1, true);
+    NewLine(false);
 }
 
 void TWVPars::TrimTrailingEmptyLines() {

@@ -39,6 +39,8 @@ inline constexpr TColor wvCellSeparatorColor = 0xD0D0D0;
 // The character of an image marker: U+1F5BC, a frame with a picture.
 inline constexpr std::string_view wvImageMarker = "\xF0\x9F\x96\xBC";
 
+// The longest word, in bytes, laid out in one piece.
+inline constexpr std::size_t kLongestLaidOutWord = 2048;
 // Table nesting levels that keep a right edge of their own.
 inline constexpr int wvBoxLevels = 10;
 
@@ -143,6 +145,10 @@ public:
     // usable address and a size above 32 pixels become six-line image areas;
     // otherwise every image is a small marker in the text.
     void Layout(std::string_view html, std::int32_t widthPx, bool showImages);
+    // After Layout: one more paragraph of plain text below the page, in the
+    // default colours and outside whatever the page left open (links, pre,
+    // tables, backgrounds): the note that a page was shown in part.
+    void AddClosingParagraph(std::string_view text);
     // Refills this layout with the source's lines firstLine .. firstLine +
     // count (as far as they exist), each run cut into pieces: word pieces and
     // single punctuation characters with splitWords, else characters (a run
@@ -160,8 +166,10 @@ public:
     // forced; after content at most one empty line follows unless forced.
     void NewLine(bool force);
     // Adds one text: words split at blanks (each keeping its trailing blank)
-    // wrap at the width; a word is never broken; the words of one call that
-    // stay on one line form one block.
+    // wrap at the width; a word is never broken unless it is longer than
+    // kLongestLaidOutWord bytes, whose pieces of that length each fill a line
+    // of their own; the words of one call that stay on one line form one
+    // block.
     void AddWords(std::string_view text, std::int32_t elementIndex, bool wrap);
     // Turns pending whitespace into one blank block when the line has content
     // that does not end in a blank.

@@ -334,7 +334,7 @@ void TInnerPanel::ReloadKeepingTop() {
         const std::string html = viewer_->Content();
         const std::string pageUrl = viewer_->PageUrl();
         const std::string baseFolder = viewer_->BaseFolder();
-        viewer_->LoadHtml(html, pageUrl, baseFolder);
+        viewer_->LoadHtml(html, pageUrl, baseFolder, viewer_->LeftOutBytes());
     }
     ScrollToLine(top);
 }

@@ -40,6 +40,7 @@
 #include "support/http_test_server.h"
 #include "support/screenshots.h"
 #include "views/web_view_lite.h"
+#include "views/web_view_lite_support.h"
 #include "views/plus_memo.h"
 
 namespace {
@@ -384,11 +385,12 @@ TEST_F(LogDialogTest, FreeingTheDialogDuringAGetEndsTheWorkerFirst) {
 }
 
 TEST_F(LogDialogTest, PageTabShowsTheSourceWithoutScriptsAndReportsItsLinks) {
-    ShowWith("https://");
+    server.Answer("/p", THttpScript::Response(200, {"Content-Type: text/html"},
+                                              "<html><head><script>alert('boo');</script></head>\n"
+                                              "<body><h1>Title</h1><p>Go <a href=\"https://127.0.0.1/next\">next "
+                                              "page</a> now.</p></body></html>"));
+    Get(server.Url("/p"));
     TWebViewLite* page = Page();
-    dialog->MemoSource->SetText(
-        "<html><head><script>alert('boo');</script></head>\n"
-        "<body><h1>Title</h1><p>Go <a href=\"https://127.0.0.1/next\">next page</a> now.</p></body></html>");
     ClickPageTab();
     EXPECT_TRUE(page->IsHtml());
     EXPECT_EQ(page->Content().find("alert"), std::string::npos);
@@ -410,6 +412,27 @@ TEST_F(LogDialogTest, PageTabShowsTheSourceWithoutScriptsAndReportsItsLinks) {
     // Leaving the link empties the status panel.
     QTest::mouseMove(panel, QPoint(panel->width() - 5, panel->height() - 5));
     EXPECT_TRUE(Eventually([this] { return dialog->QVStatusBar1->Text().isEmpty(); }));
+}
+
+TEST_F(LogDialogTest, PageTabLaysOutThePageTextNotTheSourceBrokenForReading) {
+    // Source lines that the source tab breaks into short lines; with fillers
+    // of every length one of its breaks falls right after the link, where
+    // the page has no blank.
+    std::string body = "<html><body>\n";
+    for (int filler = 0; filler < 80; ++filler)
+        body += "<p>" + std::string(filler, 'f') + "</p><p>See <a href=\"x\">the other page</a>. Done</p>\n";
+    body += "</body></html>";
+    server.Answer("/links", THttpScript::Response(200, {"Content-Type: text/html"}, body));
+    Get(server.Url("/links"));
+    ASSERT_GT(dialog->MemoSource->GetLines()->Count(), 80);
+    ClickPageTab();
+    int sentences = 0;
+    for (const std::string& line : bvtest::PageTextLines(Page())) {
+        if (line.find("See") == std::string::npos) continue;
+        ++sentences;
+        EXPECT_EQ(line, "See the other page. Done");
+    }
+    EXPECT_EQ(sentences, 80);
 }
 
 TEST_F(LogDialogTest, PageTabWithAnEmptySourceIsOnlyCleared) {

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 #include "controls/align.h"
 #include "views/web_view_lite.h"
@@ -26,6 +27,20 @@ inline std::string NumberedLines(int n) {
     std::string html = "<html><body>";
     for (int i = 0; i < n; ++i) html += "line " + std::to_string(i) + "<br>";
     return html + "</body></html>";
+}
+
+// The viewer's laid-out page as text: each line's runs joined, trailing
+// blanks dropped, empty lines left out.
+inline std::vector<std::string> PageTextLines(TWebViewLite* viewer) {
+    std::vector<std::string> lines;
+    const TWVPars& layout = viewer->InnerPanel()->PageLayout();
+    for (int i = 0; i < layout.LineCount(); ++i) {
+        std::string text;
+        for (const TWVBlock& b : layout.GetLine(i)->Blocks) text += b.Text;
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        if (!text.empty()) lines.push_back(text);
+    }
+    return lines;
 }
 
 struct ViewerWindow {
