@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 #include "controls/align.h"
 #include "views/web_view_lite.h"
@@ -71,6 +72,18 @@ struct ViewerWindow {
         QTest::mouseMove(inner, to);
         QTest::mouseRelease(inner, Qt::LeftButton, {}, to);
         Paint();
+    }
+
+    // The text of each page line, its runs joined: what the page shows.
+    std::vector<std::string> PageLines() const {
+        std::vector<std::string> lines;
+        const TWVPars& page = inner->PageLayout();
+        for (int i = 0; i < page.LineCount(); ++i) {
+            std::string text;
+            for (const TWVBlock& b : page.GetLine(i)->Blocks) text += b.Text;
+            lines.push_back(text);
+        }
+        return lines;
     }
 
     std::string Copied() {
