@@ -107,16 +107,19 @@ std::int64_t HexValue(std::string_view digits) {
 }
 
 // Reads a numeric reference "&#..." whose "&" is at `amp`. Returns the value
-// (-1 when invalid) and sets `last` to the index of the last byte read.
+// (-1 when invalid) and sets `last` to the index of the last byte read. A
+// text that ends inside the reference, before its ";" and before the
+// longest digit run, leaves it invalid, as a blank behind the digits would.
 std::int64_t ReadNumericReference(std::string_view s, std::size_t amp, std::size_t& last) {
     std::size_t j = amp + 2;
-    const bool hex = s[j] == 'x' || s[j] == 'X';
+    const bool hex = j < s.size() && (s[j] == 'x' || s[j] == 'X');
     if (hex) ++j;
     const std::size_t maxBytes = hex ? 6 : 7;
     const std::size_t digitsFrom = j;
     std::size_t digitsEnd = j;
     bool ended = false;
-    for (std::size_t k = 0; k < maxBytes && j < s.size(); ++k, ++j) {
+    for (std::size_t k = 0; k < maxBytes; ++k, ++j) {
+        if (j >= s.size()) return -1;
         const char c = s[j];
         if (c == ';') {
             ended = true;
@@ -159,9 +162,11 @@ bool StartsWithNoCase(std::string_view s, std::size_t at, std::string_view lower
     return true;
 }
 
-}  // namespace
-
-std::string DecodeHtmlEntities(std::string_view s, bool spaceEntities, bool numericEntities) {
+// The decoder behind DecodeHtmlEntities and DecodeHtmlEntitiesToEnd: a
+// numeric reference is read only when at least numericRoom bytes remain
+// from its "&" to the end of s.
+std::string DecodeNamedAndNumeric(std::string_view s, bool spaceEntities, bool numericEntities,
+                                  std::size_t numericRoom) {
     std::size_t amp = s.find('&');
     if (amp == std::string_view::npos) return std::string(s);
 
@@ -180,7 +185,7 @@ std::string DecodeHtmlEntities(std::string_view s, bool spaceEntities, bool nume
         } else if (spaceEntities && (name == "nbsp" || name == "ensp" || name == "emsp")) {
             out += ' ';
             pos = amp + name.size() + 2;
-        } else if (numericEntities && amp + 1 < n && s[amp + 1] == '#' && n - amp >= 9) {
+        } else if (numericEntities && amp + 1 < n && s[amp + 1] == '#' && n - amp >= numericRoom) {
             std::size_t last = amp;
             const std::int64_t v = ReadNumericReference(s, amp, last);
             if (v >= 0 && AppendNumeric(out, v))
@@ -197,6 +202,16 @@ std::string DecodeHtmlEntities(std::string_view s, bool spaceEntities, bool nume
     out.append(s.data() + pos, n - pos);
     return out;
 }
+
+}  // namespace
+
+std::string DecodeHtmlEntities(std::string_view s, bool spaceEntities, bool numericEntities) {
+    // The caption renderer decodes word by word and keeps a numeric
+    // reference in the last eight bytes of a word as written.
+    return DecodeNamedAndNumeric(s, spaceEntities, numericEntities, 9);
+}
+
+std::string DecodeHtmlEntitiesToEnd(std::string_view s) { return DecodeNamedAndNumeric(s, true, true, 0); }
 
 std::string DecodeBasicEntities(std::string_view s) {
     std::size_t amp = s.find('&');

@@ -3,8 +3,9 @@
 // text. Every routine works on UTF-8, never fails and keeps no state.
 //
 // The two decoders handle disjoint sets of references and callers run both:
-// DecodeHtmlEntities first and DecodeBasicEntities second for page texts,
-// titles and link names; the caption renderer uses the other order.
+// DecodeHtmlEntities (or DecodeHtmlEntitiesToEnd) first and
+// DecodeBasicEntities second for page texts, titles and link names; the
+// caption renderer uses the other order.
 
 #include <string>
 #include <string_view>
@@ -15,9 +16,16 @@
 // DecodeBasicEntities. spaceEntities and numericEntities switch the blank
 // entities and the numeric references off for callers that want only names.
 // A numeric reference above U+10FFFF, in the surrogate range or too long to
-// be a code point stays as written.
+// be a code point stays as written, and so does one whose "&" is less than
+// nine bytes from the end of s.
 std::string DecodeHtmlEntities(std::string_view s, bool spaceEntities = true,
                                bool numericEntities = true);
+
+// DecodeHtmlEntities with blanks and numeric references on, reading a
+// numeric reference however close to the end of s it stands: for a page's
+// runs of text, which end at the next tag ("Python &#187;"). A reference cut
+// off by the end of s ("&#", "&#18") stays as written.
+std::string DecodeHtmlEntitiesToEnd(std::string_view s);
 
 // "&lt;", "&gt;", "&amp;", "&quot;" (any case) and the decimal references
 // 60, 62, 38 and 34.

@@ -72,6 +72,16 @@ std::string_view WithoutQuotes(std::string_view v) {
 
 TColor HtmlColor(std::string_view value) { return HexRgbToColor(RemoveChar(value, '#')); }
 
+// The point sizes a font tag may set. Far larger sizes overflow the font's
+// pixel metrics and measure negative heights.
+constexpr int kMinFontSize = 1;
+constexpr int kMaxFontSize = 500;
+
+// A font's metrics can still overflow for a huge starting font of the
+// caller's; no height or width measured from them is below 0.
+int HeightOf(const QFontMetrics& fm) { return std::max(0, fm.height()); }
+int WidthOf(const QFontMetrics& fm, const QString& text) { return std::max(0, fm.horizontalAdvance(text)); }
+
 // The formatting that an opening tag saves and its closing tag restores.
 struct TSavedState {
     TColor brushColor;
@@ -171,7 +181,7 @@ void THtmlLayout::Run(const std::string& source) {
     canvas_.Brush.Style = TBrushStyle::bsSolid;
 
     // The name's height in the font in force at the end; no tag, no height.
-    const int nameHeight = tagName_.empty() ? 0 : canvas_.TextHeight(tagName_);
+    const int nameHeight = tagName_.empty() ? 0 : HeightOf(Metrics());
     info_.Height = (penY_ - rect_.Top) + nameHeight + std::max(ScaleForDpi(4), margin_);
 }
 
@@ -302,9 +312,11 @@ void THtmlLayout::ApplyAttribute() {
         case TTag::Font:
             if (AsciiSameText(attrName_, "color"))
                 canvas_.Font.Color = HtmlColor(value);
-            else if (AsciiSameText(attrName_, "size"))
-                canvas_.Font.Size = DigitsToIntDef(value, GetDefaultFontSize());
-            else if (AsciiSameText(attrName_, "face"))
+            else if (AsciiSameText(attrName_, "size")) {
+                // A size out of range or without digits keeps the size in force.
+                const int size = DigitsToIntDef(value, 0);
+                if (size >= kMinFontSize && size <= kMaxFontSize) canvas_.Font.Size = size;
+            } else if (AsciiSameText(attrName_, "face"))
                 canvas_.Font.Name = std::string(value);
             break;
         case TTag::Background:
@@ -321,7 +333,7 @@ void THtmlLayout::ApplyAttribute() {
 
 void THtmlLayout::LineBreak() {
     penX_ = rect_.Left + margin_;
-    penY_ += lineHeight_ != 0 ? lineHeight_ : Metrics().height();
+    penY_ += lineHeight_ != 0 ? lineHeight_ : HeightOf(Metrics());
     lineHeight_ = 0;
 }
 
@@ -334,8 +346,8 @@ void THtmlLayout::FlushWord() {
     if (!word.empty()) {
         const QFontMetrics& fm = Metrics();
         text = QString::fromUtf8(word);
-        w = fm.horizontalAdvance(text);
-        h = fm.height();
+        w = WidthOf(fm, text);
+        h = HeightOf(fm);
     }
     if (wordWrap_ && penX_ + w > rect_.Right - margin_) {
         if (inLink_) FinishSegment();

@@ -2,9 +2,10 @@
 // Captions written in a small HTML subset, laid out word by word on a
 // canvas: "<b>", "<i>", "<u>", "<a href=...>", "<font face= size= color=>",
 // "<background color=>", "<br>" and "<li>"; every other tag is drawn as
-// text, and nothing ever fails. The same pass measures the text and finds
-// the link under a point, so callers that size themselves or react to links
-// measure first and draw afterwards.
+// text, and nothing ever fails. A font size is taken from 1 to 500 points;
+// any other size attribute leaves the size in force. The same pass measures
+// the text and finds the link under a point, so callers that size
+// themselves or react to links measure first and draw afterwards.
 
 #include <cstdint>
 #include <string>

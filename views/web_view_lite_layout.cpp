@@ -731,7 +731,7 @@ void TWVPars::LayoutText(const TMyHtmlElem& elem, std::int32_t index) {
     if (raw.empty()) return;
     if (PreMode) {
         const char last = raw.back();
-        const std::vector<std::string> lines = SplitTextLines(DecodeBasicEntities(raw));
+        const std::vector<std::string> lines = SplitTextLines(DecodeBasicEntities(DecodeHtmlEntitiesToEnd(raw)));
         for (std::size_t k = 0; k < lines.size(); ++k) {
             const bool navy = PreColorsAllowed();
             if (navy) PushColors(wvPreColor, DefaultBackColor());
@@ -758,7 +758,7 @@ void TWVPars::LayoutText(const TMyHtmlElem& elem, std::int32_t index) {
     }
     if (IsWhitespace(raw.front())) PendingSpace = true;
     FlushPendingSpace();
-    const std::string decoded = DecodeHtmlEntities(raw, true, true);
+    const std::string decoded = DecodeHtmlEntitiesToEnd(raw);
     const bool trailing = IsWhitespace(raw.back()) || (!decoded.empty() && decoded.back() == ' ');
     const std::string collapsed = CollapseWhitespace(decoded);
     if (collapsed.empty()) {

@@ -72,6 +72,35 @@ TEST(DecodeHtmlEntitiesTest, NumericReferenceNeedsEightBytesBehindIt) {
     EXPECT_EQ(DecodeHtmlEntities("&#x41;xx"), "&#x41;xx");
 }
 
+TEST(DecodeHtmlEntitiesToEndTest, NumericReferencesDecodeUpToTheLastByte) {
+    const Case cases[] = {
+        {"&#187;", "\xC2\xBB"},
+        {"Python &#187;", "Python \xC2\xBB"},
+        {"&#x2014;", "\xE2\x80\x94"},
+        {"&#X41;", "A"},
+        {"&#171;quoted&#187;", "\xC2\xABquoted\xC2\xBB"},
+        {"&#160;", " "},
+        {"&raquo;&nbsp;", "\xC2\xBB "},
+        // Left to the basic pass, outside Unicode, or no reference at all.
+        {"&#38;", "&#38;"},
+        {"&#55296;", "&#55296;"},
+        {"&#x110000;", "&#x110000;"},
+        {"&foo;", "&foo;"},
+        {"a &", "a &"},
+        // Cut off by the end of the text, as a blank behind the digits would.
+        {"&#", "&#"},
+        {"&#x", "&#x"},
+        {"x &#;", "x &#;"},
+        {"&#187", "&#187"},
+        {"&#x2014", "&#x2014"},
+        {"&#187 x", "&#187 x"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DecodeHtmlEntitiesToEnd(c.in), c.out) << c.in;
+    // Wherever eight bytes follow, both decoders agree.
+    for (const char* in : {"&#8364;", "&#x41;", "&#12a;", "&#1000000", "&#x10FFFF;", "&#65279;", "&eacute;"})
+        EXPECT_EQ(DecodeHtmlEntitiesToEnd(in + kTail), DecodeHtmlEntities(in + kTail)) << in;
+}
+
 TEST(DecodeHtmlEntitiesTest, ValuesOutsideUnicodeStayAsWritten) {
     const char* cases[] = {
         "&#1114112; and more",          // U+110000

@@ -90,8 +90,8 @@ TEST_F(SimpleHtml, PlainWordsUseTheDefaultFontAndTagsTheCanvasFont) {
          tagged},
         {"<font face=\"Liberation Sans\" size=\"20\">x</font>y",
          W("x", {"Liberation Sans", 20, 0, clBlack}) + W("y", test), 0, tagged},
-        // A size without digits is the default size.
-        {"<font size=\"big\">x</font>", W("x", {test.Name, GetDefaultFontSize(), 0, clBlack}), 0, tagged},
+        // A size without digits changes nothing.
+        {"<font size=\"big\">x</font>", W("x", test), 0, tagged},
         // ">" ends a tag inside quotes; the rest is text.
         {"<font face=\"Liberation Sans>x", W("x", {"Liberation Sans", 12, 0, clBlack}), 0,
          H({"Liberation Sans", 12, 0, clBlack})},
@@ -104,6 +104,53 @@ TEST_F(SimpleHtml, PlainWordsUseTheDefaultFontAndTagsTheCanvasFont) {
             EXPECT_EQ(info.Link, "") << c.text;
         }
     }
+}
+
+TEST_F(SimpleHtml, FontSizesOutsideOneToFiveHundredPointsAreIgnored) {
+    // Measured from the default font, the plain text's own wrapper.
+    const auto measure = [this](const std::string& text) {
+        TCanvas canvas = TCanvas::Measuring(&image_);
+        canvas.Font = DefaultFont();
+        TMyDrawHtmlInfo info;
+        DrawSimpleHtml(info, canvas, Rect(0, 0, 390, 200), text, false, {}, 2, false);
+        return info;
+    };
+    struct Form {
+        std::string tagged;  // behind the font tag
+        std::string plain;   // the same text without it
+    };
+    // Left open, the tag's font measures the end; closed after a break, the
+    // first line.
+    const Form forms[] = {{"Hello world", "Hello world"}, {"Hello<br>world</font>", "Hello<br>world"}};
+    const auto font = [](const std::string& size, const Form& form) {
+        return "<font size=" + size + ">" + form.tagged;
+    };
+    for (const Form& form : forms) {
+        const TMyDrawHtmlInfo plain = measure(form.plain);
+        for (const char* size : {"16000", "44555", "-5", "0", "501", "99999999999", "\"big\""}) {
+            const TMyDrawHtmlInfo info = measure(font(size, form));
+            EXPECT_EQ(info.Width, plain.Width) << font(size, form);
+            EXPECT_EQ(info.Height, plain.Height) << font(size, form);
+        }
+        const TMyDrawHtmlInfo largest = measure(font("500", form));
+        const TMyDrawHtmlInfo ten = measure(font("10", form));
+        EXPECT_GT(largest.Height, ten.Height) << font("500", form);
+        EXPECT_GT(largest.Width, ten.Width) << font("500", form);
+        EXPECT_GT(ten.Height, 0) << font("10", form);
+    }
+    EXPECT_EQ(measure(font("500", forms[0])).Height, 2 + H({DefaultFont().Name, 500, 0, clBlack}) + Bottom(2));
+    EXPECT_EQ(measure(font("1", forms[0])).Height, 2 + H({DefaultFont().Name, 1, 0, clBlack}) + Bottom(2));
+}
+
+TEST_F(SimpleHtml, AHugeCanvasFontMeasuresNoNegativeExtent) {
+    // The caller's starting font is used as it is; metrics that overflow
+    // still measure no negative extent.
+    TCanvas canvas = TCanvas::Measuring(&image_);
+    canvas.Font = {DefaultFont().Name, 16000, 0, clBlack};
+    TMyDrawHtmlInfo info;
+    DrawSimpleHtml(info, canvas, Rect(0, 0, 390, 200), "<b>Hello</b><br>world", true, {}, 2, false);
+    EXPECT_GE(info.Width, 0);
+    EXPECT_GE(info.Height, 0);
 }
 
 TEST_F(SimpleHtml, EmptyTextNeedsTheMarginAndTheHeightOfTheWrapper) {
