@@ -62,7 +62,7 @@ TEST(WebViewLiteEntities, EachReferenceShowsItsCharacterWhereverItStands) {
     ViewerWindow w;
     for (const Case& c : Cases()) {
         w.Load("<html><body>" + c.html + "</body></html>");
-        const std::vector<std::string> lines = w.PageLines();
+        const std::vector<std::string> lines = bvtest::PageTextLines(w.viewer);
         const bool found = std::find(lines.begin(), lines.end(), c.shown) != lines.end();
         EXPECT_TRUE(found) << c.html << " shows\n" << Joined(lines);
     }
@@ -80,10 +80,10 @@ TEST(WebViewLiteEntities, APageOfReferencesLooksLikeThePageWrittenOut) {
 
     ViewerWindow w(420, 420);
     w.Load(written);
-    const std::vector<std::string> writtenLines = w.PageLines();
+    const std::vector<std::string> writtenLines = bvtest::PageTextLines(w.viewer);
     const QImage expected = w.inner->grab().toImage();
     w.Load(html);
-    EXPECT_EQ(w.PageLines(), writtenLines) << Joined(w.PageLines());
+    EXPECT_EQ(bvtest::PageTextLines(w.viewer), writtenLines) << Joined(bvtest::PageTextLines(w.viewer));
     // The whole page is in view: the picture holds every case.
     EXPECT_FALSE(w.viewer->VertScrollBar()->Shown());
     const QImage shown = w.inner->grab().toImage();

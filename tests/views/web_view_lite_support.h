@@ -88,18 +88,6 @@ struct ViewerWindow {
         Paint();
     }
 
-    // The text of each page line, its runs joined: what the page shows.
-    std::vector<std::string> PageLines() const {
-        std::vector<std::string> lines;
-        const TWVPars& page = inner->PageLayout();
-        for (int i = 0; i < page.LineCount(); ++i) {
-            std::string text;
-            for (const TWVBlock& b : page.GetLine(i)->Blocks) text += b.Text;
-            lines.push_back(text);
-        }
-        return lines;
-    }
-
     std::string Copied() {
         std::string text;
         inner->CopySelection(text);
