@@ -4,7 +4,8 @@
 // child process, so the process's CPU time is the check road's alone. Also:
 // the page analysis alone over the same bodies, the road without HTTP, and
 // how long an abort takes with six stalled requests, on the flag alone and
-// with CheckAbort.
+// with CheckAbort, and how soon six rows whose connections are refused have
+// their results.
 //
 // BV_CHECK_ROAD_ROWS=<file> (or "-" for standard output) writes every row's
 // target, status code and status text of the 1000-URL road once.
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -442,6 +445,54 @@ BENCHMARK(BM_AbortFlagAloneSixStalled)->UseManualTime()->Unit(benchmark::kMillis
 
 void BM_CheckAbortSixStalled(benchmark::State& state) { RunAbort(state, true); }
 BENCHMARK(BM_CheckAbortSixStalled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Six rows whose connections are refused (closed ports on 127.0.0.1), with
+// the browser recheck answered at once by a stand-in that brings nothing, so
+// each row keeps its first result. The time runs from the check's start to
+// the moment the last of the six rechecks begins: by then every row has its
+// HTTP result, as the step that writes a row's result queues its recheck.
+// check_ms runs to the end of the whole check.
+void BM_CheckSixRefusedRows(benchmark::State& state) {
+    std::vector<std::unique_ptr<bvtest::TRefusedPort>> ports;
+    std::vector<std::string> urls;
+    for (int i = 0; i < kMaxRunningChecks; ++i) {
+        ports.push_back(std::make_unique<bvtest::TRefusedPort>());
+        urls.push_back("http://127.0.0.1:" + std::to_string(ports.back()->Port()) + "/row" + std::to_string(i));
+    }
+    std::atomic<int> rechecks{0};
+    std::atomic<Clock::rep> lastResult{0};
+    const TEdgeHelperRunner previous = SetEdgeHelperRunner([&](const std::string&, std::int32_t& status, std::string&,
+                                                               std::string&, std::string&, const TEdgeAbortPredicate&) {
+        status = 0;
+        if (rechecks.fetch_add(1) + 1 == kMaxRunningChecks) lastResult = Clock::now().time_since_epoch().count();
+    });
+    std::vector<double> http;
+    std::vector<double> check;
+    bool allRefused = true;
+    for (auto _ : state) {
+        World world;
+        world.AddRows(urls);
+        rechecks = 0;
+        const auto start = Clock::now();
+        world.Start();
+        WaitInEventLoop([] { return !Engine().IsCheckRunning; });
+        check.push_back(SecondsSince(start));
+        const Clock::time_point last{Clock::duration(lastResult.load())};
+        const double seconds = std::chrono::duration<double>(last - start).count();
+        http.push_back(seconds);
+        state.SetIterationTime(seconds);
+        for (int i = 0; i < kMaxRunningChecks; ++i) {
+            const TBookmark* b = BookmarkOfRow(world.grid.GetItem(i));
+            allRefused = allRefused && b->StatusCode == "0" && b->StatusText == "error";
+        }
+        allRefused = allRefused && rechecks == kMaxRunningChecks;
+    }
+    SetEdgeHelperRunner(previous);
+    state.counters["http_ms"] = Median(http) * 1000.0;
+    state.counters["check_ms"] = Median(check) * 1000.0;
+    if (!allRefused) state.SkipWithError("a row did not end as a refused connection");
+}
+BENCHMARK(BM_CheckSixRefusedRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

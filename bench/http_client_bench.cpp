@@ -8,7 +8,8 @@
 //   a fresh session per request), in the same run;
 // - 6 clients on 6 threads at once, as a check runs them;
 // - the time from CloseHandles on another thread to the end of a request
-//   whose body stalls (manual time: only that span is measured).
+//   whose body stalls (manual time: only that span is measured);
+// - one GET on a port that refuses the connection.
 
 #include <benchmark/benchmark.h>
 
@@ -231,5 +232,24 @@ void BM_CloseHandlesToEnd(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CloseHandlesToEnd)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One GET on a port that refuses the connection, as a check worker makes it
+// for a dead server: from the call to its failed return.
+void BM_MyWinInetRefusedGet(benchmark::State& state) {
+    bvtest::InitHttpTestProcess();
+    const bvtest::TRefusedPort refused;
+    const std::string url = "http://127.0.0.1:" + std::to_string(refused.Port()) + "/x";
+    for (auto _ : state) {
+        TMyWinInet client;
+        client.Url = url;
+        client.Timeout = 60;
+        client.AcceptLanguage = "en";
+        if (client.Get() || client.ErrorCode != 3) {
+            state.SkipWithError("the refused request did not fail with ErrorCode 3");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_MyWinInetRefusedGet)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

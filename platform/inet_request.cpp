@@ -40,6 +40,8 @@ std::uint32_t MapCurlError(CURLcode code) {
             return kInetErrorNameNotResolved;
         case CURLE_COULDNT_CONNECT:
             return kInetErrorCannotConnect;
+        case CURLE_GOT_NOTHING:
+            return kInetErrorInvalidServerResponse;
         case CURLE_OPERATION_TIMEDOUT:
             return kInetErrorTimeout;
         // A refused certificate, or no bundle of trusted certificates to check

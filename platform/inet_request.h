@@ -20,20 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/inet_errors.h"
 #include "platform/inet_session.h"
-
-// Error numbers of a failed send or wait (WinINet's numbers, which the
-// callers test for).
-inline constexpr std::uint32_t kInetErrorTimeout = 12002;
-inline constexpr std::uint32_t kInetErrorInvalidUrl = 12005;
-inline constexpr std::uint32_t kInetErrorUnrecognizedScheme = 12006;
-inline constexpr std::uint32_t kInetErrorNameNotResolved = 12007;
-inline constexpr std::uint32_t kInetErrorOperationCancelled = 12017;
-inline constexpr std::uint32_t kInetErrorIncorrectHandleState = 12019;
-inline constexpr std::uint32_t kInetErrorCannotConnect = 12029;
-inline constexpr std::uint32_t kInetErrorConnectionAborted = 12030;
-// The server's certificate was refused (unknown issuer, wrong name, expired).
-inline constexpr std::uint32_t kInetErrorInvalidCa = 12045;
 
 // Largest block ReadFile hands out.
 inline constexpr std::uint32_t kInetReadBlockSize = 1024;
@@ -76,8 +64,9 @@ public:
     void SetCaFile(const std::string& path);
 
     // Sends the request and waits until the final response's headers have
-    // arrived. 0 on success, else one of the kInetError numbers. May be
-    // called again to send the same request anew.
+    // arrived. 0 on success, else one of the kInetError numbers
+    // (platform/inet_errors.h). May be called again to send the same request
+    // anew.
     std::uint32_t Send();
 
     // Body bytes ready to read; waits for the next piece of the body when

@@ -6,8 +6,10 @@
 #include <string_view>
 
 // Every blank, control byte (below 0x20 and 0x7F) and byte of 0x80 or above
-// written as "%" and two upper-case hexadecimal digits; all else unchanged
-// (an existing "%41" stays as it is).
+// written as "%" and two upper-case hexadecimal digits, anywhere; so too '"',
+// '<' and '>' in the path and the query, and '`', '{' and '}' in the query
+// (not before the path, nor in the fragment, which is never sent). All else
+// unchanged: an existing "%41" stays as it is.
 std::string InetEscapeUrl(std::string_view url);
 
 // True for a host name in the reserved top-level domain "invalid" (any case,

@@ -1,11 +1,9 @@
 #include "engine/http/my_win_inet.h"
 
-#include <chrono>
+#include <algorithm>
 #include <exception>
 #include <string_view>
-#include <thread>
 #include <utility>
-#include <algorithm>
 #include <vector>
 
 #include "engine/http/content_decoding.h"
@@ -15,14 +13,12 @@
 #include "foundation/string_case.h"
 #include "foundation/string_routines.h"
 #include "foundation/url_tools.h"
+#include "platform/inet_errors.h"
 #include "platform/text_lines.h"
 
 namespace {
 
 constexpr int kBlockSize = 1024;
-constexpr int kAvailabilityTries = 6;
-constexpr int kAvailabilitySleepMs = 1000;
-constexpr int kSleepSliceMs = 100;
 constexpr int kMaxRedirects = 20;
 
 // Send errors that mean the server's certificate was refused.
@@ -32,6 +28,15 @@ bool IsCertificateError(std::uint32_t error) {
     for (const std::uint32_t e : kCertErrors)
         if (e == error) return true;
     return false;
+}
+
+// "error> <step> (<number>): <reason>": which step failed and why.
+std::string FailureLine(std::string_view step, std::uint32_t error) {
+    std::string line = "error> ";
+    line += step;
+    line += " (" + std::to_string(error) + "): ";
+    line += InetErrorText(error);
+    return line;
 }
 
 // The end of a body read in place: the request lets go of the text, which
@@ -108,28 +113,6 @@ int TMyWinInet::TimeoutMs() const {
     return (Timeout < 1 ? 120 : Timeout) * 1000;
 }
 
-bool TMyWinInet::RequestClosedOrAborted() {
-    const std::shared_ptr<TInetRequest> request = hRequest.load();
-    return !request || request->IsClosed() || AskAbortHandler();
-}
-
-void TMyWinInet::SleepAfterFailedQuery() {
-    // After a close or an abort the query cannot succeed: no pause.
-    if (RequestClosedOrAborted()) return;
-    if (AvailabilitySleep) {
-        AvailabilitySleep(kAvailabilitySleepMs);
-        return;
-    }
-    using Clock = std::chrono::steady_clock;
-    const auto until = Clock::now() + std::chrono::milliseconds(kAvailabilitySleepMs);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-        if (left.count() <= 0) return;
-        std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(kSleepSliceMs)));
-        if (RequestClosedOrAborted()) return;
-    }
-}
-
 void TMyWinInet::CloseHandles() {
     try {
         if (std::shared_ptr<TInetRequest> h = hRequest.exchange(nullptr)) h->Close();
@@ -157,6 +140,7 @@ bool TMyWinInet::Get() {
             ++n;
             if (n > kMaxRedirects) {
                 ErrorCode = 7;
+                Log(1, FailureLine("redirect failed", kInetErrorRedirectFailed));
                 return false;
             }
             if (PollAbort()) return result;
@@ -286,11 +270,13 @@ bool TMyWinInet::RunRequest() {
     // call goes to our own reference, which fails once it was closed.
     Log(0, "cmd> Send GET request (HttpSendRequest)");
     std::uint32_t sendError = request->Send();
-    Log(0, "cmd> Send request done");
+    if (sendError == 0) Log(0, "cmd> Send request done");
     if (CheckPoint(6)) return false;
 
     if (secure) {
         for (int retry = 0; retry < 2 && IsCertificateError(sendError); ++retry) {
+            // Why the request goes once more.
+            Log(1, FailureLine("send failed", sendError));
             Log(5, "cmd> Invalid certificate detected");
             request->IgnoreCertificateErrors();
             sendError = request->Send();
@@ -300,8 +286,19 @@ bool TMyWinInet::RunRequest() {
     }
     if (CheckPoint(8)) return false;
 
-    // A failed send leaves no headers: empty texts, status 0.
-    const bool haveResponse = sendError == 0 && hRequest.load() != nullptr;
+    if (sendError != 0) {
+        // No connection, no answer or a certificate still refused: a failed
+        // request stays failed, so there is nothing to wait for.
+        Log(1, FailureLine("send failed", sendError));
+        ResponseHeaders.clear();
+        StatusCode = 0;
+        ErrorCode = 3;
+        return false;
+    }
+
+    // A request closed from another thread right after its send leaves no
+    // headers: empty texts, status 0.
+    const bool haveResponse = hRequest.load() != nullptr;
     const TParsedResponseHeaders parsed = ParseResponseHeaders(
         haveResponse ? request->RawResponseHeaders() : std::string(),
         haveResponse ? request->RawRequestHeaders() : std::string(),
@@ -342,17 +339,11 @@ bool TMyWinInet::RunRequest() {
     for (;;) {
         if (CheckPoint(10)) return false;
         std::uint32_t available = 0;
-        bool queried = false;
-        for (int attempt = 0; attempt < kAvailabilityTries; ++attempt) {
-            if (request->QueryDataAvailable(available)) {
-                queried = true;
-                break;
-            }
-            Log(3, "ZOV> InternetQueryDataAvailable/Sleep #11");
-            SleepAfterFailedQuery();
-        }
-        if (!queried) {
-            Log(1, "error> InternetQueryDataAvailable");
+        // A failed query is not asked again: the layer's failures are final
+        // (time-out, close, abort or a broken transfer), so a second query
+        // would fail at once.
+        if (!request->QueryDataAvailable(available)) {
+            Log(1, FailureLine("InternetQueryDataAvailable", request->LastError()));
             Log(1, "ZOV> done (InternetQueryDataAvailable)");
             ErrorCode = 3;
             return false;
@@ -365,7 +356,7 @@ bool TMyWinInet::RunRequest() {
         // Never past the text cap, so the body stops exactly there.
         const auto blockSize = static_cast<std::uint32_t>(std::min(kBlockSize, kMyWinInetTextBodyCap - total));
         if (!request->ReadFile(nullptr, blockSize, read)) {
-            Log(1, "error> InternetReadFile");
+            Log(1, FailureLine("InternetReadFile", request->LastError()));
             Log(1, "ZOV> done (InternetReadFile)");
             ErrorCode = 3;
             return false;

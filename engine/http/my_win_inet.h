@@ -8,9 +8,11 @@
 // outcome is the Boolean of Get, StatusCode, ErrorCode and the texts it leaves.
 //
 // ErrorCode: 0 completed; 1 a session, connection or request handle could not
-// be opened; 3 the body could not be read (also how a send that got no
-// response ends); 5 aborted between two redirect hops; 6 time-out, also an
-// abort noticed inside a request; 7 a 21st redirect.
+// be opened; 3 the send failed (no connection, no answer, a certificate
+// refused even without checks) or the body could not be read; 5 aborted
+// between two redirect hops; 6 time-out, also an abort noticed inside a
+// request; 7 a 21st redirect. A failed send, query, read or redirect chain
+// leaves one line "error> <step> (<error number>): <reason>" in the log.
 //
 // Everything runs on the thread that calls Get, events included; CloseHandles
 // is the one call another thread may make on a running client (to abort it).
@@ -115,10 +117,6 @@ public:
     // A relocation was found during the exchange.
     bool Redirected = false;
 
-    // The pause after each failed availability query (ms; always 1000).
-    // Tests put their own here; the default waits in slices and ends early
-    // when the handles were closed or OnCheckAbort answers True.
-    std::function<void(int ms)> AvailabilitySleep;
     // Tests: answering True makes that handle fail to open.
     std::function<bool(TInetHandleKind kind)> FailHandleOpen;
 
@@ -135,7 +133,5 @@ private:
     // line and True (leave the request).
     bool CheckPoint(int n);
     bool HandleOpenFails(TInetHandleKind kind);
-    bool RequestClosedOrAborted();
-    void SleepAfterFailedQuery();
     int TimeoutMs() const;
 };

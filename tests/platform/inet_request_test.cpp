@@ -224,7 +224,7 @@ TEST_F(InetRequestTest, FailedSendsLeaveNoResponseAndLaterCallsFail) {
         {"refused port", "127.0.0.1", refused.Port(), "x", kInetErrorCannotConnect},
         // No name server is asked: the reserved domain never resolves.
         {"invalid host", "nothing.invalid", 80, "x", kInetErrorNameNotResolved},
-        {"closed without answer", "127.0.0.1", server.Port(), "hangup", kInetErrorConnectionAborted},
+        {"closed without answer", "127.0.0.1", server.Port(), "hangup", kInetErrorInvalidServerResponse},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

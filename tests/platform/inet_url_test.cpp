@@ -21,6 +21,29 @@ TEST(InetEscapeUrl, EncodesBlanksControlBytesAndHighBytesOnly) {
     EXPECT_EQ(InetEscapeUrl(std::string("a\0b", 3)), "a%00b");
 }
 
+TEST(InetEscapeUrl, EncodesQuotesAndAngleBracketsInPathAndQueryAndBracesInTheQuery) {
+    struct Case {
+        std::string in;
+        std::string out;
+    } const cases[] = {
+        {"http://h/a\"b<c>d", "http://h/a%22b%3Cc%3Ed"},
+        {"http://h/p?q=\"<>", "http://h/p?q=%22%3C%3E"},
+        {"http://h/p?q=`{}", "http://h/p?q=%60%7B%7D"},
+        // Raw in the path; the query starts at its first "?".
+        {"http://h/`{}/x?a?{", "http://h/`{}/x?a?%7B"},
+        {"http://h?q={\"}", "http://h?q=%7B%22%7D"},
+        // Never before the path, nor in the fragment.
+        {"http://u\"<>:p@h:80/", "http://u\"<>:p@h:80/"},
+        {"http://h/p?q#f\"<>`{}", "http://h/p?q#f\"<>`{}"},
+        {"http://h/p#f?\"{", "http://h/p#f?\"{"},
+        // No second encoding of what is encoded already.
+        {"http://h/%22%3C?q=%7B%25", "http://h/%22%3C?q=%7B%25"},
+        {"https://h", "https://h"},
+        {"/p\"?{", "/p%22?%7B"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(InetEscapeUrl(c.in), c.out) << c.in;
+}
+
 TEST(IsReservedInvalidHost, OnlyTheInvalidTopLevelDomain) {
     struct Case {
         const char* host;

@@ -1,6 +1,6 @@
 #pragma once
 // A headless world for check tests: the engine state in a private folder,
-// check clients without real pauses, a grid that records every result pair
+// counted check clients, a grid that records every result pair
 // written into a row, a main window stand-in, the scheduler, and a fake
 // browser-recheck runner that answers per URL. Every wait processes events (the workers hand back through the
 // main thread) and has generous bounds.
@@ -158,17 +158,15 @@ private:
     TEdgeHelperRunner previous_;
 };
 
-// Check clients whose pauses after a failed availability query cost no time,
-// so that a refused or unknown host ends its request at once. Counts the
-// clients made and the pauses asked for.
+// Check clients from the engine's factory, counted. (A refused or unknown
+// host ends its request at once with any client: a failed send waits for
+// nothing.)
 class QuickClients {
 public:
     QuickClients() {
         Engine().CheckClientFactory = [this] {
             ++made;
-            auto client = std::make_unique<TMyWinInet>();
-            client->AvailabilitySleep = [this](int) { ++pauses; };
-            return client;
+            return std::make_unique<TMyWinInet>();
         };
     }
     ~QuickClients() { Engine().CheckClientFactory = nullptr; }
@@ -176,7 +174,6 @@ public:
     QuickClients& operator=(const QuickClients&) = delete;
 
     std::atomic<int> made{0};
-    std::atomic<int> pauses{0};
 };
 
 // A page that passes every content test with "OK".

@@ -126,9 +126,8 @@ TEST_F(CheckThreadTest, EveryRequestHasItsOwnClientFromTheEngineFactory) {
     bvtest::TRefusedPort refused;
     THandBack r = Run("http://127.0.0.1:" + std::to_string(refused.Port()) + "/x");
     EXPECT_EQ(r.status, 0);
-    // Two attempts, two clients; their pauses went through the injected hook.
+    // Two attempts, two clients.
     EXPECT_EQ(clients_.made, 2);
-    EXPECT_GT(clients_.pauses, 0);
 
     THttpTestServer server;
     server.Answer("/ok", THttpScript::Response(200, {"Content-Type: text/html"}, "<html>fine</html>"));

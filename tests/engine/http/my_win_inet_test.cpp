@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -32,8 +33,7 @@ protected:
         BuildLowerCaseTable();
     }
 
-    // Set up as the check worker sets up its client, logging into log_ and
-    // recording the availability pauses instead of sleeping.
+    // Set up as the check worker sets up its client, logging into log_.
     void Prepare(TMyWinInet& client, const std::string& url) {
         client.Url = url;
         client.Timeout = 60;
@@ -43,10 +43,6 @@ protected:
         client.OnLog = [this](TMyWinInet&, std::uint8_t level, const std::string& text) {
             std::lock_guard guard(lock_);
             log_.push_back({level, text});
-        };
-        client.AvailabilitySleep = [this](int ms) {
-            std::lock_guard guard(lock_);
-            sleeps_.push_back(ms);
         };
     }
 
@@ -68,19 +64,20 @@ protected:
             if (l.text == text) return l.level;
         return -1;
     }
-    std::vector<int> Sleeps() const {
+    // Lines that hold the text anywhere.
+    int CountHolding(const std::string& text) const {
         std::lock_guard guard(lock_);
-        return sleeps_;
+        int n = 0;
+        for (const TLogLine& l : log_) n += l.text.find(text) != std::string::npos;
+        return n;
     }
     void ClearLog() {
         std::lock_guard guard(lock_);
         log_.clear();
-        sleeps_.clear();
     }
 
     mutable std::mutex lock_;
     std::vector<TLogLine> log_;
-    std::vector<int> sleeps_;
 };
 
 const char* const kBrowserHeaders[] = {
@@ -150,32 +147,46 @@ TEST_F(MyWinInetTest, PlainPageGivesTheFullLogAndTheBrowserHeaderSet) {
     EXPECT_EQ(client.ResponseHeaders.substr(client.ResponseHeaders.size() - 19), "accept-language: en");
 }
 
-TEST_F(MyWinInetTest, FailedSendsEndThroughTheAvailabilityRule) {
+TEST_F(MyWinInetTest, AFailedSendLogsItsReasonAndEndsAtOnce) {
     bvtest::TRefusedPort refused;
-    const std::string urls[] = {"http://127.0.0.1:" + std::to_string(refused.Port()) + "/x",
-                                "http://nothing.invalid/x", "https://nothing.invalid/x"};
-    for (const std::string& url : urls) {
-        SCOPED_TRACE(url);
+    const std::string refusedUrl = "http://127.0.0.1:" + std::to_string(refused.Port()) + "/x";
+    THttpTestServer server;
+    server.Answer("/hangup", THttpScript().Close());
+    server.Answer("/to-refused", THttpScript::Redirect(302, refusedUrl));
+    struct Case {
+        std::string url;
+        std::string failedUrl;
+        std::string errorLine;
+    } const cases[] = {
+        {refusedUrl, refusedUrl, "error> send failed (12029): connection refused"},
+        {"http://nothing.invalid/x", "http://nothing.invalid/x", "error> send failed (12007): host not found"},
+        {"https://nothing.invalid/x", "https://nothing.invalid/x", "error> send failed (12007): host not found"},
+        {server.Url("/hangup"), server.Url("/hangup"),
+         "error> send failed (12152): connection closed without an answer"},
+        // The hop that fails leaves no status and no headers of the hop before.
+        {server.Url("/to-refused"), refusedUrl, "error> send failed (12029): connection refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
         ClearLog();
         TMyWinInet client;
-        Prepare(client, url);
+        Prepare(client, c.url);
         EXPECT_FALSE(client.Get());
         EXPECT_EQ(client.ErrorCode, 3);
         EXPECT_EQ(client.StatusCode, 0);
         EXPECT_EQ(client.ResponseHeaders, "");
-        EXPECT_EQ(Count("ZOV> InternetQueryDataAvailable/Sleep #11"), 6);
-        EXPECT_EQ(LevelOf("ZOV> InternetQueryDataAvailable/Sleep #11"), 3);
-        EXPECT_EQ(Sleeps(), std::vector<int>(6, 1000));
+        EXPECT_EQ(client.Url, c.failedUrl);
         const std::vector<std::string> texts = Texts();
-        ASSERT_GE(texts.size(), 5u);
-        EXPECT_EQ(texts[texts.size() - 3], "error> InternetQueryDataAvailable");
-        EXPECT_EQ(texts[texts.size() - 2], "ZOV> done (InternetQueryDataAvailable)");
+        ASSERT_GE(texts.size(), 3u);
+        // The send is the last step: no header report, no body queries.
+        EXPECT_EQ(texts[texts.size() - 3], "cmd> Send GET request (HttpSendRequest)");
+        EXPECT_EQ(texts[texts.size() - 2], c.errorLine);
         EXPECT_EQ(texts.back(), "cmd> Close");
-        EXPECT_EQ(LevelOf("error> InternetQueryDataAvailable"), 1);
-        EXPECT_EQ(LevelOf("ZOV> done (InternetQueryDataAvailable)"), 1);
-        // The header report of a request without headers.
-        EXPECT_EQ(Count(""), 1);
-        EXPECT_EQ(Count("Statuscode: "), 1);
+        EXPECT_EQ(LevelOf(c.errorLine), 1);
+        EXPECT_EQ(CountHolding("error>"), 1);
+        EXPECT_EQ(CountHolding("Sleep"), 0);
+        EXPECT_EQ(CountHolding("InternetQueryDataAvailable"), 0);
+        EXPECT_EQ(Count("cmd> Send request done"), c.url == c.failedUrl ? 0 : 1);
     }
 }
 
@@ -269,6 +280,9 @@ TEST_F(MyWinInetTest, TwentyRedirectsAreFollowedAndTheTwentyFirstIsNot) {
     EXPECT_TRUE(twenty.Redirected);
     EXPECT_EQ(server.RequestCount(), 21);
 
+    EXPECT_EQ(CountHolding("error>"), 0);
+
+    ClearLog();
     TMyWinInet more;
     Prepare(more, server.Url("/b0"));
     EXPECT_FALSE(more.Get());
@@ -277,6 +291,9 @@ TEST_F(MyWinInetTest, TwentyRedirectsAreFollowedAndTheTwentyFirstIsNot) {
     EXPECT_EQ(more.Url, server.Url("/b20"));
     EXPECT_EQ(server.RequestCount(), 42);
     EXPECT_EQ(server.RequestCount("/b21"), 0);
+    // After the last hop's clean-up.
+    EXPECT_EQ(Texts().back(), "error> redirect failed (12156): too many redirections");
+    EXPECT_EQ(LevelOf("error> redirect failed (12156): too many redirections"), 1);
 
     // A loop ends the same way.
     server.Answer("/loop1", THttpScript::Redirect(302, "/loop2"));
@@ -364,9 +381,20 @@ TEST_F(MyWinInetTest, SelfSignedHttpsSucceedsAfterTheCertificateRetry) {
     EXPECT_EQ(client.ErrorCode, 0);
     EXPECT_EQ(client.StatusCode, 200);
     EXPECT_EQ(client.Content, "<p>secure</p>");
-    EXPECT_EQ(Count("cmd> Invalid certificate detected"), 1);
     EXPECT_EQ(LevelOf("cmd> Invalid certificate detected"), 5);
-    EXPECT_EQ(Count("cmd> Send request"), 1);
+    EXPECT_EQ(LevelOf("error> send failed (12045): certificate not trusted"), 1);
+    // The refusal is logged where it happens, and the resend follows it.
+    const std::vector<std::string> texts = Texts();
+    const std::vector<std::string> send = {
+        "cmd> Send GET request (HttpSendRequest)",
+        "error> send failed (12045): certificate not trusted",
+        "cmd> Invalid certificate detected",
+        "cmd> Send request",
+        "hdr> HTTP/1.1 200 OK",
+    };
+    EXPECT_NE(std::search(texts.begin(), texts.end(), send.begin(), send.end()), texts.end());
+    EXPECT_EQ(CountHolding("error>"), 1);
+    EXPECT_EQ(Count("cmd> Send request done"), 0);
     EXPECT_EQ(server.RequestCount("/secure"), 1);
 }
 
@@ -495,34 +523,60 @@ TEST_F(MyWinInetTest, TextBodiesStopAt32MBAndAreStillDecoded) {
 TEST_F(MyWinInetTest, CloseHandlesFromAnotherThreadEndsAStalledBodyWithErrorCode3) {
     THttpTestServer server;
     server.Answer("/stall", THttpScript().Send("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\nsome").Stall());
-    for (const bool recordSleeps : {true, false}) {
-        SCOPED_TRACE(recordSleeps ? "recorded pauses" : "real pauses");
-        ClearLog();
-        TMyWinInet client;
-        Prepare(client, server.Url("/stall"));
-        if (!recordSleeps) client.AvailabilitySleep = nullptr;
-        std::atomic<bool> inBody{false};
-        client.OnBeforeDocDownload = [&](TMyWinInet&, const std::string&, std::int32_t, std::int32_t&, bool&) {
-            inBody = true;
-        };
-        std::chrono::steady_clock::time_point closedAt;
-        std::thread closer([&] {
-            while (!inBody) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            closedAt = std::chrono::steady_clock::now();
-            client.CloseHandles();
-        });
-        EXPECT_FALSE(client.Get());
-        const auto ended = std::chrono::steady_clock::now();
-        closer.join();
-        EXPECT_EQ(client.ErrorCode, 3);
-        EXPECT_EQ(client.StatusCode, 200);
-        EXPECT_EQ(Count("ZOV> InternetQueryDataAvailable/Sleep #11"), 6);
-        EXPECT_TRUE(Sleeps().empty());
-        // Six 1 s pauses would take 6 s; none is taken after a close.
-        EXPECT_LT(ended - closedAt, std::chrono::seconds(5));
-        EXPECT_EQ(Texts().back(), "cmd> Close");
-    }
+    TMyWinInet client;
+    Prepare(client, server.Url("/stall"));
+    std::atomic<bool> inBody{false};
+    client.OnBeforeDocDownload = [&](TMyWinInet&, const std::string&, std::int32_t, std::int32_t&, bool&) {
+        inBody = true;
+    };
+    std::thread closer([&] {
+        while (!inBody) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        client.CloseHandles();
+    });
+    EXPECT_FALSE(client.Get());
+    closer.join();
+    EXPECT_EQ(client.ErrorCode, 3);
+    EXPECT_EQ(client.StatusCode, 200);
+    // The failed query is not asked again.
+    const std::vector<std::string> texts = Texts();
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[texts.size() - 3], "error> InternetQueryDataAvailable (12017): cancelled");
+    EXPECT_EQ(texts[texts.size() - 2], "ZOV> done (InternetQueryDataAvailable)");
+    EXPECT_EQ(texts.back(), "cmd> Close");
+    EXPECT_EQ(LevelOf("error> InternetQueryDataAvailable (12017): cancelled"), 1);
+    EXPECT_EQ(CountHolding("Sleep"), 0);
+}
+
+TEST_F(MyWinInetTest, ABodyThatStopsComingEndsWithTheTimeout) {
+    THttpTestServer server;
+    server.Answer("/stall", THttpScript().Send("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\nsome").Stall());
+    TMyWinInet client;
+    Prepare(client, server.Url("/stall"));
+    client.Timeout = 1;
+    EXPECT_FALSE(client.Get());
+    EXPECT_EQ(client.ErrorCode, 3);
+    EXPECT_EQ(client.StatusCode, 200);
+    EXPECT_EQ(Count("error> InternetQueryDataAvailable (12002): timed out"), 1);
+    EXPECT_EQ(CountHolding("error>"), 1);
+    EXPECT_EQ(CountHolding("Sleep"), 0);
+    EXPECT_EQ(Texts().back(), "cmd> Close");
+}
+
+TEST_F(MyWinInetTest, QuotesAndBracketsGoPercentEncodedOnTheWireOnly) {
+    THttpTestServer server;
+    const std::string wire = "/a%22b%3Cc%3Ed{e}`f/%41?q=%22%3C%3E%60%7B%7D&r=%25";
+    server.Answer(wire, THttpScript::Response(200, {"Content-Type: text/plain"}, "found"));
+    const std::string url = server.Url("/a\"b<c>d{e}`f/%41?q=\"<>`{}&r=%25#x<y>");
+    TMyWinInet client;
+    Prepare(client, url);
+    EXPECT_TRUE(client.Get());
+    EXPECT_EQ(client.Content, "found");
+    ASSERT_EQ(server.RequestCount(), 1);
+    EXPECT_EQ(server.Requests()[0].target, wire);
+    // The URL the row shows and compares is the one asked for.
+    EXPECT_EQ(client.Url, url);
+    EXPECT_FALSE(client.Redirected);
 }
 
 TEST_F(MyWinInetTest, ARequestLeftBeforeTheBodyEndsKeepsOnlyTheBytesRead) {
@@ -568,7 +622,7 @@ TEST_F(MyWinInetTest, AbortDuringAStalledSendGivesErrorCode6) {
     EXPECT_EQ(client.ErrorCode, 6);
     EXPECT_EQ(client.StatusCode, 0);
     EXPECT_EQ(Count("error> timeout #6"), 1);
-    EXPECT_TRUE(Sleeps().empty());
+    EXPECT_EQ(CountHolding("send failed"), 0);
 }
 
 TEST_F(MyWinInetTest, CredentialsFromTheUrlAnswerTheChallenge) {
