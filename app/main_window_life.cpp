@@ -19,6 +19,7 @@
 #include "app/field_dialogs.h"
 #include "app/main_window.h"
 #include "app/website_dialog.h"
+#include "controls/form_placement.h"
 #include "controls/form_preparation.h"
 #include "controls/main_form.h"
 #include "controls/open_file_dialog.h"
@@ -154,8 +155,9 @@ void TfrmMain::FormShow() {
         resize(width(), ini.ReadInteger("Window", "height", ScaleForDpi(600)));
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QSize screenSize = screen != nullptr ? screen->geometry().size() : QSize(0, 0);
-        move(ini.ReadInteger("Window", "left", (screenSize.width() - width()) / 2), y());
-        move(x(), ini.ReadInteger("Window", "top", (screenSize.height() - height()) / 2));
+        // Left and top are the frame's, as they were saved.
+        MoveFormFrame(this, ini.ReadInteger("Window", "left", (screenSize.width() - width()) / 2),
+                      ini.ReadInteger("Window", "top", (screenSize.height() - height()) / 2));
         maximizeOnActivate_ = ini.ReadInteger("Window", "state", -1) == 2;
     }
 
@@ -364,7 +366,11 @@ TWindowState TfrmMain::WindowState() const {
     return TWindowState::Normal;
 }
 
-TWindowBounds TfrmMain::WindowBounds() const { return {x(), y(), width(), height()}; }
+TWindowBounds TfrmMain::WindowBounds() const {
+    // The frame's place and the client area's size: what FormShow restores.
+    const QPoint frame = frameGeometry().topLeft();
+    return {frame.x(), frame.y(), width(), height()};
+}
 
 void TfrmMain::ScaleImageLists() {
     PrepareFormOnCreate(this);

@@ -63,6 +63,18 @@ void CenterFormOnScreen(QWidget* form) {
     KeepFormOnScreen(form);
 }
 
+void MoveFormFrame(QWidget* form, int left, int top) {
+    if (form == nullptr) return;
+    form->move(left, top);
+    // A window that exists but is not on the screen yet has no frame: move()
+    // put its client area at the point, and the window manager would add
+    // the title bar above it, the frame ending that much higher than asked
+    // (and saved there, to creep up at each start). The native window is
+    // told that the point is the frame's.
+    QWindow* window = form->windowHandle();
+    if (window != nullptr && !window->isVisible()) window->setFramePosition(QPoint(left, top));
+}
+
 void KeepFormOnScreen(QWidget* form) {
     if (form == nullptr) return;
     const QScreen* primary = QGuiApplication::primaryScreen();

@@ -17,6 +17,10 @@ void SetWorkAreaOverride(const QRect& area);
 // of the primary screen, S(80) smaller than the area where it does not fit
 // with S(20) to spare, centres it there and keeps it on the desktop.
 void CenterFormOnScreen(QWidget* form);
+// Puts the form's frame (not its client area) with its top-left corner at
+// left, top: also before the window manager has framed the window, when
+// Qt still takes its frame as empty.
+void MoveFormFrame(QWidget* form, int left, int top);
 // Moves the form back inside the desktop: a form beyond its right or bottom
 // edge less S(150) comes back to lie S(150) inside it; one above or left of
 // it goes to S(10).

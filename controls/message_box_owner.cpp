@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "controls/form_placement.h"
 #include "controls/main_form.h"
 #include "controls/progress_window.h"
 
@@ -26,5 +27,19 @@ QWidget* MessageBoxOwner() {
         if (IsProgressForm(active) && MainForm() != nullptr) return MainForm();
         return active;
     }
-    return PlatformActiveWindow();
+    if (QWidget* active = PlatformActiveWindow()) return active;
+    // No form is active, as between a dialog that closed and the window
+    // manager's activating the next window. A box of no window would open
+    // behind an always-on-top main form, which it blocks: the main form
+    // owns it while it shows.
+    QWidget* mainForm = MainForm();
+    return mainForm != nullptr && IsFormShowing(mainForm) ? mainForm : nullptr;
+}
+
+void KeepAboveOwner(QWidget* dialog) {
+    if (dialog == nullptr || dialog->parentWidget() != nullptr) return;
+    QWidget* owner = MessageBoxOwner();
+    if (owner == nullptr || owner == dialog) return;
+    if (dialog->windowHandle() == nullptr) dialog->winId();
+    if (QWindow* window = dialog->windowHandle()) window->setTransientParent(owner->windowHandle());
 }

@@ -18,6 +18,7 @@
 #include "controls/form_placement.h"
 #include "controls/form_preparation.h"
 #include "controls/main_form.h"
+#include "controls/message_box_owner.h"
 #include "controls/my_beep.h"
 #include "controls/panel.h"
 #include "controls/progress_window.h"
@@ -250,6 +251,10 @@ void TMyTaskDialog::setVisible(bool visible) {
         shownOnce_ = true;
         FormShow();
     }
+    // Without an owner widget it still stays above the window it belongs
+    // to. After FormShow: the native window this makes keeps the frame's
+    // place set there.
+    if (visible && isHidden()) KeepAboveOwner(this);
     QDialog::setVisible(visible);
     if (!visible && loop_ != nullptr) loop_->exit();
 }

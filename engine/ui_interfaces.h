@@ -36,6 +36,8 @@ struct TGridColumns {
 
 enum class TWindowState { Normal, Maximized, Minimized };
 
+// Left and top of the window's frame on the screen, width and height of its
+// client area.
 struct TWindowBounds {
     int left = 0;
     int top = 0;

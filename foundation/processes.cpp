@@ -9,7 +9,6 @@
 #include "foundation/file_queries.h"
 #include "foundation/message_boxes.h"
 #include "foundation/module_startup.h"
-#include "foundation/string_case.h"
 #include "foundation/string_routines.h"
 #include "platform/command_line.h"
 #include "platform/processes.h"
@@ -56,19 +55,14 @@ bool KillProcessesByPath(const std::vector<std::string>& paths) {
     // All or nothing: one path that is not absolute ends nothing.
     if (std::any_of(paths.begin(), paths.end(), [](const std::string& p) { return p.empty() || p.front() != '/'; }))
         return false;
-    std::vector<std::string> lowered;
-    lowered.reserve(paths.size());
-    for (const auto& p : paths) lowered.push_back(LowerCaseUtf8(p));
     bool found = false;
     for (const pid_t pid : RunningProcessIds()) {
         const std::string image = GetProcessImagePathAnsi(pid);
         if (image.empty()) continue;
-        const std::string lowImage = LowerCaseUtf8(image);
-        for (const auto& p : lowered) {
-            if (p != lowImage) continue;
-            KillProcess(pid);
-            found = true;
-        }
+        // File names are case-sensitive: "App" and "APP" are two programs.
+        if (std::find(paths.begin(), paths.end(), image) == paths.end()) continue;
+        KillProcess(pid);
+        found = true;
     }
     return found;
 }

@@ -43,10 +43,10 @@ std::string GetProcessImagePath(pid_t pid);
 // The same bytes (paths are UTF-8 throughout).
 std::string GetProcessImagePathAnsi(pid_t pid);
 
-// Ends (SIGKILL) every process whose program file equals one of the paths,
-// case ignored. Every path must be absolute, else nothing is ended and the
-// result is False. True when at least one process matched, also when ending
-// it was refused.
+// Ends (SIGKILL) every process whose program file equals one of the paths
+// exactly (file names are case-sensitive). Every path must be absolute, else
+// nothing is ended and the result is False. True when at least one process
+// matched, also when ending it was refused.
 bool KillProcessesByPath(const std::vector<std::string>& paths);
 // KillProcessesByPath of the one path.
 bool KillProcessByPath(const std::string& path);

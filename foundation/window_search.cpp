@@ -21,15 +21,16 @@ HWND FindWindowByTitleAndExe(const std::string& titlePart, const std::string& pr
     TX11Connection x;
     if (!x.IsOpen()) return 0;
     const std::string title = LowerCaseUtf8(titlePart);
-    const std::string program = LowerCaseUtf8(programFile);
-    const std::string name = ProgramFileName(program);
+    // Titles are matched without regard to case, program files exactly:
+    // file names are case-sensitive.
+    const std::string name = ProgramFileName(programFile);
     for (const HWND window : x.TopLevelWindows()) {
         const std::string windowTitle = TrimText(LowerCaseUtf8(x.WindowTitle(window)));
         if (windowTitle.empty() || windowTitle.find(title) == std::string::npos) continue;
-        if (program.empty()) return window;
-        const std::string path = LowerCaseUtf8(ProcessPathOf(x, window));
-        if (program.front() == '/') {
-            if (path == program) return window;
+        if (programFile.empty()) return window;
+        const std::string path = ProcessPathOf(x, window);
+        if (programFile.front() == '/') {
+            if (path == programFile) return window;
         } else if (name.empty() || ProgramFileName(path) == name) {
             return window;
         }

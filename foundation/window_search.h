@@ -10,7 +10,8 @@
 // The first top-level window, front to back, whose title (lower case,
 // trimmed, not empty) contains the lower-cased title part and, when a
 // program file is given, whose process runs it: an absolute path must equal
-// the process's program path, a bare name its name part (case ignored).
+// the process's program path, a bare name its name part (both exactly: file
+// names are case-sensitive).
 // 0 when none, and at once when the title part is blank. For the main thread.
 HWND FindWindowByTitleAndExe(const std::string& titlePart, const std::string& programFile);
 

@@ -9,8 +9,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev openssl
   libbrotli-dev libpcre2-dev libunwind-dev libdw-dev
-  libx11-dev libxtst-dev xvfb xauth
-  chromium fonts-dejavu-core fonts-liberation
+  # openbox: a small window manager for the tests of where windows go.
+  libx11-dev libxtst-dev xvfb xauth openbox
+  # fonts-droid-fallback: the glyphs of other scripts (CJK) in names.
+  chromium fonts-dejavu-core fonts-liberation fonts-droid-fallback
   libgumbo-dev libxml2-dev python3.11-doc
   clang-format ca-certificates mold
 )

@@ -190,30 +190,44 @@ protected:
     void SetUp() override {
         copy_ = dir_.File("Sleep Copy");
         std::filesystem::copy_file(std::filesystem::canonical("/bin/sleep"), copy_);
+        // Another program whose path differs only in case.
+        upperCopy_ = dir_.File("SLEEP COPY");
+        std::filesystem::copy_file(std::filesystem::canonical("/bin/sleep"), upperCopy_);
         for (auto& c : copies_) ASSERT_TRUE(c.Start({copy_, "30", ""}));
+        ASSERT_TRUE(upper_.Start({upperCopy_, "30", ""}));
         ASSERT_TRUE(other_.Start({"sleep", "30", ""}));
     }
     void TearDown() override {
         for (auto& c : copies_) c.Kill();
+        upper_.Kill();
         other_.Kill();
     }
 
     bvtest::TempDir dir_;
     std::string copy_;
+    std::string upperCopy_;
     TChildProcess copies_[2];
+    TChildProcess upper_;
     TChildProcess other_;
 };
 
-TEST_F(KillByPath, EndsEveryProcessOfThePathCaseIgnored) {
+TEST_F(KillByPath, EndsEveryProcessOfExactlyThatPath) {
     EXPECT_EQ(GetProcessImagePath(copies_[0].Pid()), copy_);
     EXPECT_EQ(GetProcessImagePathAnsi(copies_[1].Pid()), copy_);
+    EXPECT_EQ(GetProcessImagePath(upper_.Pid()), upperCopy_);
     EXPECT_EQ(GetProcessImagePath(getpid()), ProgramPath());
     EXPECT_EQ(GetProcessImagePath(0), "");
 
-    EXPECT_TRUE(KillProcessesByPath({dir_.File("no such program"), dir_.File("SLEEP COPY")}));
+    // A path that names no file, though it differs from both only in case.
+    EXPECT_FALSE(KillProcessByPath(dir_.File("sleep copy")));
+    EXPECT_TRUE(KillProcessesByPath({dir_.File("no such program"), copy_}));
     for (auto& c : copies_) EXPECT_TRUE(EndedWithin(c, 4000));
+    EXPECT_FALSE(upper_.HasEnded()) << "the program whose path differs only in case was ended";
     EXPECT_FALSE(other_.HasEnded()) << "a process of another program was ended";
     EXPECT_FALSE(KillProcessByPath(copy_)) << "nothing runs it any more";
+    EXPECT_TRUE(KillProcessByPath(upperCopy_));
+    EXPECT_TRUE(EndedWithin(upper_, 4000));
+    EXPECT_FALSE(other_.HasEnded());
 }
 
 TEST_F(KillByPath, PathsThatAreNotAbsoluteEndNothing) {
@@ -226,6 +240,7 @@ TEST_F(KillByPath, PathsThatAreNotAbsoluteEndNothing) {
     for (const auto& list : lists) EXPECT_FALSE(KillProcessesByPath(list)) << list.size();
     EXPECT_FALSE(KillProcessByPath("sleep"));
     for (auto& c : copies_) EXPECT_FALSE(c.HasEnded());
+    EXPECT_FALSE(upper_.HasEnded());
     EXPECT_FALSE(other_.HasEnded());
 }
 

@@ -13,12 +13,15 @@
 
 #include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
+#include "foundation/processes.h"
 #include "platform/command_line.h"
 #include "platform/processes.h"
 #include "support/screenshots.h"
+#include "support/test_support.h"
 #include "support/xvfb_server.h"
 
 // Xlib's macros (None, Bool, Status ...) break Qt and GoogleTest headers:
@@ -75,9 +78,10 @@ TEST_F(WindowSearch, ByTitlePartAndProgram) {
     } cases[] = {
         {"window search", ProgramFileName(self), id_},
         {"window search", self, id_},
-        {"window search", upper, id_},   // case ignored
-        {"WINDOW SEARCH ÜNÏ", "", id_},  // also beyond ASCII
-        {"ünï test", ProgramFileName(upper), id_},
+        {"WINDOW SEARCH ÜNÏ", "", id_},  // title case ignored, also beyond ASCII
+        // A program file's case counts: file names are case-sensitive.
+        {"window search", upper, 0},
+        {"ünï test", ProgramFileName(upper), 0},
         {"brokvine window", "", id_},
         {"window search", "sleep", 0},  // another program
         {"window search", "/usr/bin/sleep", 0},
@@ -157,6 +161,61 @@ TEST_F(WindowSearch, OldStyleTitle) {
     XDestroyWindow(display.get(), raw);
     XSync(display.get(), False);
     EXPECT_EQ(FindWindowByTitleAndExe("café", ""), 0u);
+}
+
+// Two programs whose paths differ only in case, each with a window of the
+// same title: each path finds the window of its own process.
+TEST_F(WindowSearch, ProgramsWhosePathsDifferOnlyInCase) {
+    bvtest::TempDir dir;
+    const std::string lower = dir.File("Search Helper");
+    const std::string upper = dir.File("SEARCH HELPER");
+    std::filesystem::copy_file(std::filesystem::canonical("/bin/sleep"), lower);
+    std::filesystem::copy_file(std::filesystem::canonical("/bin/sleep"), upper);
+    TChildProcess lowerProcess, upperProcess;
+    ASSERT_TRUE(lowerProcess.Start({lower, "30", ""}));
+    ASSERT_TRUE(upperProcess.Start({upper, "30", ""}));
+    ASSERT_TRUE(Eventually([&] {
+        return GetProcessImagePath(lowerProcess.Pid()) == lower && GetProcessImagePath(upperProcess.Pid()) == upper;
+    }));
+
+    const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    ASSERT_TRUE(display);
+    const Window root = DefaultRootWindow(display.get());
+    // The window of the upper-case program is made last: it is in front.
+    const auto windowOf = [&](pid_t pid) {
+        const Window window = XCreateSimpleWindow(display.get(), root, 0, 0, 100, 40, 0, 0, 0xffffff);
+        XStoreName(display.get(), window, "Case Helper");
+        const unsigned long id = static_cast<unsigned long>(pid);
+        XChangeProperty(display.get(), window, XInternAtom(display.get(), "_NET_WM_PID", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&id), 1);
+        XMapRaised(display.get(), window);
+        return window;
+    };
+    const Window lowerWindow = windowOf(lowerProcess.Pid());
+    const Window upperWindow = windowOf(upperProcess.Pid());
+    XSync(display.get(), False);
+
+    const struct {
+        std::string program;
+        HWND expected;
+    } cases[] = {
+        {lower, lowerWindow},
+        {upper, upperWindow},
+        {ProgramFileName(lower), lowerWindow},
+        {ProgramFileName(upper), upperWindow},
+        {dir.File("search helper"), 0},
+        {"search helper", 0},
+        {"", upperWindow},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FindWindowByTitleAndExe("CASE helper", c.program), c.expected) << c.program;
+    EXPECT_EQ(GetWindowProcessPath(lowerWindow), lower);
+    EXPECT_EQ(GetWindowProcessPath(upperWindow), upper);
+
+    XDestroyWindow(display.get(), lowerWindow);
+    XDestroyWindow(display.get(), upperWindow);
+    XSync(display.get(), False);
+    lowerProcess.Kill();
+    upperProcess.Kill();
 }
 
 TEST_F(WindowSearch, NoDisplay) {
