@@ -257,7 +257,7 @@ TdlgLog::TdlgLog(QWidget* owner) : TModalDialog(owner) {
     QVStatusBar1->setObjectName(QStringLiteral("QVStatusBar1"));
     QVStatusBar1->Setaaa_IsStatusPanel(true);
     QVStatusBar1->SetMyHeaderHeight(23);
-    QVStatusBar1->resize(QVStatusBar1->width(), 23);
+    QVStatusBar1->resize(QVStatusBar1->width(), S(23));
     QVStatusBar1->Loaded();
     QVStatusBar1->setGeometry(0, WebViewLite1->height() - QVStatusBar1->height(), WebViewLite1->width(),
                               QVStatusBar1->height());

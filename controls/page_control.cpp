@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QResizeEvent>
 
 #include "controls/action_list.h"
 #include "foundation/dpi_scaling.h"
@@ -507,8 +508,10 @@ TQVTabSheet* TQVPageControl::PageAtPos(int x, int y) const {
 }
 
 // Natural widths first; tabs wider than their share of the row are cut to
-// it; then all shrink evenly, never below the minimum, for at most 100
-// rounds. Only changed widths are assigned, so a fitted row stays put.
+// it; then all shrink evenly for at most 100 rounds. No step makes a tab
+// narrower than the minimum, however small the row: tabs that still do not
+// fit lie beyond it. Only changed widths are assigned, so a fitted row stays
+// put.
 void TQVPageControl::AutoFitTabs() {
     const int count = GetPageCount();
     if (count == 0) return;
@@ -535,12 +538,13 @@ void TQVPageControl::AutoFitTabs() {
     int total = sum();
     const int available = TabAreaRight();
     const int share = available / count;
+    const int minimum = ScaleForDpi(kMinFittedTabWidth);
     if (total > available) {
+        const int cut = std::max(share - 1, minimum);
         for (size_t i = 0; i < pages_.size(); ++i)
-            if (shown(i) && effective(i) > share - 1) widths[i] = share - 1;
+            if (shown(i) && effective(i) > cut) widths[i] = cut;
         total = sum();
     }
-    const int minimum = ScaleForDpi(kMinFittedTabWidth);
     for (int round = 0; round < 100 && total > available; ++round) {
         const int d = (total - available) / count;
         if (d > 0) {
@@ -629,6 +633,8 @@ bool TQVPageControl::event(QEvent* event) {
 void TQVPageControl::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     AlignPages();
+    // The row's room changed: the next paint fits the tabs to it.
+    if (autoFitTabs_ && event->size().width() != event->oldSize().width()) tabsDirty_ = true;
     if (tabPosition_ == TTabPosition::tpBottom && height() != lastClientHeight_) {
         // The tab row moves with the bottom edge.
         const int h = ScaledTabHeight();

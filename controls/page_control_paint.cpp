@@ -352,8 +352,10 @@ void TQVPageControl::DrawTab(TCanvas& canvas, TQVTabSheet* page, const TRect& r,
     if (top && slanted) {
         if (!hasImage) text.Left += ScaleForDpi(8);
         text.Right = r.Right - ScaleForDpi(6);
-        if (closeButton) text.Right -= ScaleForDpi(16);
     }
+    // The close button keeps its 16 units and the margin before them free
+    // of the caption on every tab shape; the caption ends in an ellipsis.
+    if (closeButton) text.Right = std::min(text.Right, r.Right - ScaleForDpi(6) - ScaleForDpi(16));
     unsigned flags = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_EXTERNALLEADING;
     if (tabAlignment_ == TAlignment::taCenter) flags |= DT_CENTER;
     if (tabAlignment_ == TAlignment::taRightJustify) flags |= DT_RIGHT;

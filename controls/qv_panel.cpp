@@ -189,8 +189,10 @@ void TQVPanel::SetMyHeaderHeight(int height) {
     if (height < 16 || height > 200) height = kDefaultHeaderHeight;
     if (myHeaderHeight_ == height) return;
     myHeaderHeight_ = height;
-    if (myTheme_ == ptWizardHeader) resize(width(), height + 1);
-    if (myTheme_ == ptWizardHeader2) resize(width(), height);
+    // The band is scaled; the line under the ptWizardHeader band is one
+    // pixel at any density.
+    if (myTheme_ == ptWizardHeader) resize(width(), ScaleForDpi(height) + 1);
+    if (myTheme_ == ptWizardHeader2) resize(width(), ScaleForDpi(height));
     update();
 }
 
@@ -226,15 +228,18 @@ TColor TQVPanel::BackgroundColor() const {
 
 void TQVPanel::PrepareLook() {
     // Everything that decides sizes and the colour, so that the background
-    // is filled with the final colour in this same paint.
+    // is filled with the final colour in this same paint. The header height
+    // is in 96-dpi units, the panel's height in pixels: a band that already
+    // fits keeps its height, so that rounding never shrinks it paint by
+    // paint.
     if (Color() == clDefault) StoreColor(clBtnFace);
     const int h = height();
     switch (myTheme_) {
         case ptWizardHeader:
-            myHeaderHeight_ = UnscaleForDpi(h) - 1;
+            if (ScaleForDpi(myHeaderHeight_) != h - 1) myHeaderHeight_ = UnscaleForDpi(h - 1);
             break;
         case ptWizardHeader2:
-            myHeaderHeight_ = UnscaleForDpi(h);
+            if (ScaleForDpi(myHeaderHeight_) != h) myHeaderHeight_ = UnscaleForDpi(h);
             break;
         case ptHeader:
         case ptGroupBox: {
@@ -245,7 +250,7 @@ void TQVPanel::PrepareLook() {
             break;
         }
         default:
-            if (myHeaderHeight_ > h) myHeaderHeight_ = h;
+            if (ScaleForDpi(MyHeaderHeight()) > h) myHeaderHeight_ = UnscaleForDpi(h);
             break;
     }
     if (!TPanel::Caption().isEmpty()) TPanel::SetCaption(QString());

@@ -59,8 +59,10 @@ public:
     // Empty: no header band; "-": a band without text.
     QString MyHeaderCaption() const { return myHeaderCaption_; }
     void SetMyHeaderCaption(const QString& caption);
-    // The band's height in 96-dpi units: 16..200, anything else becomes 28.
-    // The wizard headers make the panel as high (ptWizardHeader one more).
+    // The band's height in 96-dpi units: 16..200, anything else becomes 28;
+    // scaled once, where the band is drawn. The wizard headers make the panel
+    // as high (ptWizardHeader one pixel more, for the line under the band);
+    // the other looks cut a band higher than the panel to the panel.
     int MyHeaderHeight() const;
     void SetMyHeaderHeight(int height);
 

@@ -1,10 +1,12 @@
 #include "controls/qv_status_bar.h"
 
 #include "controls/align.h"
+#include "foundation/dpi_scaling.h"
 
 namespace {
 
-// The line's height is fixed in pixels at every density.
+// The line's height in 96-dpi units, scaled like every other design size so
+// that the text keeps its room at any density.
 constexpr int kStatusLineHeight = 23;
 // Left edge of a status panel's text, in 96-dpi units.
 constexpr int kPanelCaptionLeft = 4;
@@ -13,7 +15,7 @@ constexpr int kPanelCaptionLeft = 4;
 
 TQVStatusBar::TQVStatusBar(QWidget* parent) : TQVPanel(parent) {
     SetMyTheme(TQVPanelTheme::ptStatusbar);
-    resize(width(), kStatusLineHeight);
+    resize(width(), ScaleForDpi(kStatusLineHeight));
 }
 
 void TQVStatusBar::Setaaa_IsStatusPanel(bool on) {
@@ -39,7 +41,7 @@ void TQVStatusBar::ApplyLayout() {
     if (!aaa_IsStatusPanel_) {
         // The height first, so that docking places the line at its final
         // size.
-        resize(width(), kStatusLineHeight);
+        resize(width(), ScaleForDpi(kStatusLineHeight));
         SetAlign(this, TAlign::alBottom);
         SetMyTheme(TQVPanelTheme::ptStatusbar);
         SetMyThemeLineUpper(false);

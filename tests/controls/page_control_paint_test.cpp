@@ -1,15 +1,15 @@
-// The page control as drawn: grabbed from real widgets and checked pixel
-// by pixel against the tab colour table and the tab shapes, plus a gallery
-// of every look at 96 and 144 pixels per inch.
+// The page control as drawn at 96 pixels per inch: grabbed from real
+// widgets and checked pixel by pixel against the tab colour table and the
+// tab shapes, the captions measured in their tabs, plus a gallery of every
+// look.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QPainter>
 
-#include "diagnostics/trace_desktop.h"
 #include "foundation/dpi_scaling.h"
 #include "page_control_fixture.h"
+#include "page_control_pictures.h"
 #include "support/screenshots.h"
 
 namespace {
@@ -19,6 +19,7 @@ using pagetest::InkBounds;
 using pagetest::PageForm;
 using pagetest::SendMouse;
 using pagetest::Settle;
+using pagetest::SwitchesOff;
 
 constexpr TColor kShadow = 0xA0A0A0;  // clBtnShadow
 constexpr TColor kFace = 0xF0F0F0;    // clBtnFace
@@ -192,8 +193,6 @@ TEST_P(PageControlLook, TabsAreDrawnInTheTableColours) {
     EXPECT_EQ(At(hot, inactive.Left + 3, y), ColorToRGB(c.hot));
 }
 
-void SwitchesOff(TQVPageControl& pc) { pc.Setaaa_ThemeUser(false); }
-
 const TColor kSkinInactive = BlendPercent(0xFFFFFF, clBtnFace, 55);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -265,59 +264,13 @@ TEST(PageControlPaint, BaseLineWithoutADrawnActiveTab) {
     EXPECT_EQ(At(image, 250, 10), kFace);
 }
 
-// Every look at both densities: the three theme switches and the eight
-// styles, each with top and bottom tabs in the three slants, a hot tab,
-// the close button and the tab-list button.
-TEST(PageControlPaint, Gallery) {
-    struct Look {
-        std::string name;
-        std::function<void(TQVPageControl&)> setup;
-    };
-    std::vector<Look> looks = {
-        {"user", [](TQVPageControl&) {}},
-        {"xp", [](TQVPageControl& pc) { pc.Setaaa_ThemeXP(true); }},
-        {"windows", [](TQVPageControl& pc) { pc.Setaaa_ThemeWindows(true); }},
-    };
-    const char* styles[] = {"classic", "skin-silver", "skin-blue", "contrast", "win", "win-xp", "win-blue", "system"};
-    for (int s = 0; s < 8; ++s)
-        looks.push_back({std::string("style-") + styles[s], [s](TQVPageControl& pc) {
-                             SwitchesOff(pc);
-                             pc.SetTabStyle(static_cast<TTabStyle>(s));
-                         }});
-    for (int ppi : {96, 144}) {
-        SetScreenPixelsPerInchOverride(ppi);
-        for (const Look& look : looks) {
-            const int w = ScaleForDpi(420);
-            const int h = ScaleForDpi(90);
-            QImage sheet(w, 6 * h, QImage::Format_ARGB32);
-            sheet.fill(Qt::white);
-            QPainter painter(&sheet);
-            int row = 0;
-            for (TTabPosition position : {TTabPosition::tpTop, TTabPosition::tpBottom}) {
-                for (TTabSlant slant : {TTabSlant::slNone, TTabSlant::slLeft, TTabSlant::slRight}) {
-                    PageForm f(
-                        {"&First", "Second page", "Third", "Fourth"}, QSize(w, h - 4),
-                        [&](TQVPageControl& pc) {
-                            look.setup(pc);
-                            pc.SetTabPosition(position);
-                            pc.SetTabSlant(slant);
-                            pc.SetOptions(pgTabCloseButton | pgTabsPopup | pgBoldActiveTab);
-                        },
-                        1);
-                    Settle(f.pc);
-                    const TRect hotTab = f.pc->TabRect(2);
-                    SendMouse(f.pc, QEvent::MouseMove,
-                              QPoint(hotTab.Left + hotTab.Width() / 3, (hotTab.Top + hotTab.Bottom) / 2));
-                    painter.drawImage(0, row * h, Settle(f.pc));
-                    ++row;
-                }
-            }
-            painter.end();
-            bvtest::SaveScreenshot(sheet, look.name + "-" + std::to_string(ppi));
-        }
-    }
-    SetScreenPixelsPerInchOverride(0);
-}
+// The caption of an active tab with a close button ends left of the button
+// on every tab shape.
+TEST(PageControlPaint, CaptionsLeaveTheCloseButtonFree) { pagetest::CheckCaptionsBesideTheCloseButton(); }
+
+// Every look at 96 pixels per inch (the 144 and 192 ones come from their
+// own programs).
+TEST(PageControlPaint, Gallery) { pagetest::SaveGallery(); }
 
 }  // namespace
 

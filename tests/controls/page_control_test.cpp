@@ -484,21 +484,56 @@ std::vector<std::string> LongCaptions() {
 }
 
 TEST(PageControl, AutoFitCutsWideTabsToTheirShare) {
-    PageForm f(LongCaptions(), QSize(400, 120));
-    EXPECT_GT(f.pc->TabWidthOf(f.pages[0]), 37);
+    PageForm f(LongCaptions(), QSize(500, 120));
+    EXPECT_GT(f.pc->TabWidthOf(f.pages[0]), 47);
     const QImage image = Settle(f.pc);
     bvtest::SaveScreenshot(image, "fitted");
-    // Row limit 384, share 38: every tab 37.
-    for (TQVTabSheet* page : f.pages) EXPECT_EQ(page->TabWidth(), 37);
+    // Row limit 484, share 48: every tab 47.
+    for (TQVTabSheet* page : f.pages) EXPECT_EQ(page->TabWidth(), 47);
     EXPECT_FALSE(f.pc->TabsDirty());
 }
 
-TEST(PageControl, AutoFitNeverShrinksBelowForty) {
-    // Share 1: share - 1 gives every tab its natural width back, and the
-    // shrinking rounds stop at 40.
-    PageForm f(LongCaptions(), QSize(30, 120));
+// However narrow the control, no fitted tab is narrower than 40: not when
+// the share is cut (a share of 38, 4 or 0, or a row limit below zero), nor
+// in the shrinking rounds. The tabs that do not fit lie beyond the row.
+TEST(PageControl, AutoFitNeverGoesBelowForty) {
+    for (int width : {400, 60, 30, 25, 16, 10, 1}) {
+        SCOPED_TRACE(width);
+        PageForm f(LongCaptions(), QSize(width, 120));
+        const QImage image = Settle(f.pc);
+        bvtest::SaveScreenshot(image, "width-" + std::to_string(width));
+        for (TQVTabSheet* page : f.pages) EXPECT_EQ(page->TabWidth(), 40);
+    }
+}
+
+// A tab narrower than the floor by nature keeps its own width.
+TEST(PageControl, AutoFitLeavesNarrowTabsTheirNaturalWidth) {
+    PageForm f({"A", "B", "A rather long caption"}, QSize(60, 120));
     Settle(f.pc);
-    for (TQVTabSheet* page : f.pages) EXPECT_EQ(page->TabWidth(), 40);
+    const int natural = f.pc->TabWidthOf(f.pages[0]);
+    ASSERT_LT(natural, 40);
+    EXPECT_EQ(f.pages[0]->TabWidth(), natural);
+    EXPECT_EQ(f.pages[2]->TabWidth(), 40);
+}
+
+// The fitted widths follow the control's width both ways.
+TEST(PageControl, AutoFitRunsAgainAfterAResize) {
+    PageForm f(LongCaptions(), QSize(500, 120));
+    Settle(f.pc);
+    ASSERT_EQ(f.pages[0]->TabWidth(), 47);
+    f.form.resize(900, 120);
+    f.pc->resize(900, 120);
+    EXPECT_TRUE(f.pc->TabsDirty());
+    const QImage wide = Settle(f.pc);
+    bvtest::SaveScreenshot(wide, "wider");
+    // Row limit 884, share 88.
+    for (TQVTabSheet* page : f.pages) EXPECT_EQ(page->TabWidth(), 87);
+    f.pc->resize(500, 120);
+    Settle(f.pc);
+    for (TQVTabSheet* page : f.pages) EXPECT_EQ(page->TabWidth(), 47);
+    // A change of height alone leaves the widths alone.
+    f.pc->resize(500, 200);
+    EXPECT_FALSE(f.pc->TabsDirty());
 }
 
 TEST(PageControl, AutoFitRunsAgainAfterACaptionChange) {

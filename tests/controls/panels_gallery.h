@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include <QImage>
 #include <QSpinBox>
 #include <QWidget>
 
@@ -17,6 +18,7 @@
 #include "controls/qv_panel.h"
 #include "foundation/dpi_scaling.h"
 #include "support/screenshots.h"
+#include "support/text_ink.h"
 
 namespace bvtest {
 
@@ -24,13 +26,45 @@ inline const char* const kPanelThemeNames[] = {
     "ptNone",     "ptWizard", "ptWizard2", "ptWizardHeader", "ptWizardHeader2", "ptHeader", "ptGroupBox", "ptBlue",
     "ptBlue2010", "ptSilver", "ptWindows", "ptWhite",        "ptXPTabsheet",    "ptInfo",   "ptStatusbar"};
 
+// The font and colour an enabled themed panel draws its header caption in.
+inline TFont HeaderCaptionFont(TQVPanelTheme theme) {
+    using enum TQVPanelTheme;
+    TFont font = DefaultCanvasFont();
+    font.Style = fsBold;
+    switch (theme) {
+        case ptGroupBox:
+            font.Style = 0;
+            font.Color = 0x9B5C3E;
+            break;
+        case ptStatusbar:
+            font.Style = 0;
+            font.Color = clWindowText;
+            break;
+        case ptWizard:
+        case ptWizard2:
+            font.Color = 0xB35F2B;
+            break;
+        case ptHeader:
+            font.Color = 0x9B5C3E;
+            break;
+        default:
+            font.Color = 0x75452F;
+            break;
+    }
+    return font;
+}
+
 // Every look of the themed panel, 200 x 80 design units, with a header
-// caption and all four border lines.
+// caption and all four border lines: the caption whole inside the header
+// band, and no other text pixel on the panel (the separator line of the
+// first look aside).
 inline void SavePanelLooks() {
     for (int i = 0; i < 15; ++i) {
+        SCOPED_TRACE(kPanelThemeNames[i]);
+        const auto theme = static_cast<TQVPanelTheme>(i);
         TQVPanel panel;
         panel.resize(ScaleForDpi(200), ScaleForDpi(80));
-        panel.SetMyTheme(static_cast<TQVPanelTheme>(i));
+        panel.SetMyTheme(theme);
         panel.SetMyHeaderCaption("Header");
         panel.SetMyThemeLineUpper(true);
         panel.SetMyThemeLineLeft(true);
@@ -38,8 +72,17 @@ inline void SavePanelLooks() {
         panel.SetMyThemeLineBottom(true);
         panel.SetMyLineSeparator(i == 0);
         SaveScreenshot(&panel, kPanelThemeNames[i]);
+        const QImage image = panel.grab().toImage();
+        const QRect band(0, 0, panel.width(), ScaleForDpi(panel.MyHeaderHeight()));
+        ASSERT_LE(band.height(), panel.height());
+        ExpectTextWhollyInside(image, band, &panel, HeaderCaptionFont(theme), "Header");
+        const QRect separator(0, panel.height() / 2, panel.width(), 1);
+        const int elsewhere = TextInkCount(image, image.rect()) - TextInkCount(image, band) -
+                              (panel.MyLineSeparator() ? TextInkCount(image, separator) : 0);
+        EXPECT_EQ(elsewhere, 0);
     }
     for (bool header : {false, true}) {
+        SCOPED_TRACE(header ? "theme header" : "frame");
         TQVGroupBox box;
         box.resize(ScaleForDpi(200), ScaleForDpi(80));
         box.SetCaption("Options");
@@ -49,6 +92,14 @@ inline void SavePanelLooks() {
         check->setGeometry(ScaleForDpi(12), ScaleForDpi(36), ScaleForDpi(150), ScaleForDpi(20));
         check->SetCaption("Inside the box");
         SaveScreenshot(&box, header ? "group_box_theme_header" : "group_box");
+        // The caption above the box's controls (its band is only as high
+        // as the caption, so the rows up to the check box are its room).
+        const QImage image = box.grab().toImage();
+        const QRect top(0, 0, box.width(), check->geometry().top());
+        ASSERT_LT(ScaleForDpi(box.MyHeaderHeight()), top.height());
+        ExpectTextWhollyInside(image, top, &box, HeaderCaptionFont(box.MyTheme()), "Options");
+        EXPECT_LT(TextInkBounds(image, top).bottom(), ScaleForDpi(box.MyHeaderHeight()));
+        EXPECT_EQ(TextInkCount(image, image.rect()), TextInkCount(image, top) + TextInkCount(image, check->geometry()));
     }
 }
 
@@ -67,6 +118,13 @@ inline void SavePlainPanels() {
         panel.SetAlignment(alignment);
         panel.SetCaption("Panel caption");
         SaveScreenshot(&panel, "tpanel_" + std::to_string(++n));
+        // The caption whole inside the bevels and the border.
+        const int m = panel.BorderWidth() + (bevel != TBevelCut::bvNone ? panel.BevelWidth() : 0) +
+                      (bevel == TBevelCut::bvRaised ? panel.BevelWidth() : 0);
+        const QImage image = panel.grab().toImage();
+        const QRect inside = image.rect().adjusted(m, m, -m, -m);
+        ExpectTextWhollyInside(image, inside, &panel, FromQFont(panel.font()), "Panel caption");
+        EXPECT_EQ(TextInkCount(image, image.rect()), TextInkCount(image, inside));
     }
     TPanel form;
     form.SetColor(clWhite);
@@ -85,6 +143,14 @@ inline void SavePlainPanels() {
         SetAlign(p, align);
     }
     SaveScreenshot(&form, "aligned_panels");
+    // Each caption whole inside its own panel, none elsewhere.
+    const QImage image = form.grab().toImage();
+    int inPanels = 0;
+    for (TPanel* p : form.findChildren<TPanel*>(Qt::FindDirectChildrenOnly)) {
+        ExpectTextWhollyInside(image, p->geometry(), p, FromQFont(p->font()), p->Caption().toStdString());
+        inPanels += TextInkCount(image, p->geometry());
+    }
+    EXPECT_EQ(TextInkCount(image, image.rect()), inPanels);
     auto* button = new TButton("OK", &form);
     button->setGeometry(0, 0, ScaleForDpi(75), ScaleForDpi(25));
     SaveScreenshot(button, "tbutton");

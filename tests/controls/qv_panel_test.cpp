@@ -12,7 +12,9 @@
 #include "foundation/default_font.h"
 #include "foundation/dpi_scaling.h"
 #include "foundation/text_drawing.h"
+#include "panels_gallery.h"
 #include "support/screenshots.h"
+#include "support/text_ink.h"
 
 namespace {
 
@@ -97,6 +99,9 @@ TEST_P(QVPanelLooks, BackgroundBandAndLinesFollowTheThemeTable) {
         EXPECT_EQ(At(image, 0, 40), ColorToRGB(look.background));
         EXPECT_EQ(At(image, 100, 79), ColorToRGB(look.background));
     }
+    // The caption sits whole in the band.
+    bvtest::ExpectTextWhollyInside(image, QRect(0, 0, 200, band), &panel, bvtest::HeaderCaptionFont(look.theme),
+                                   "Header");
     // A second paint changes nothing.
     const int height = panel.MyHeaderHeight();
     const TColor color = panel.Color();

@@ -1,6 +1,7 @@
 // The status bar, tab-sheet links, progress bar and scroll box at 144
-// pixels per inch: the status line keeps its fixed height, the scroll step
-// scales; the gallery at this density.
+// pixels per inch: the status line grows with the density and holds its
+// text whole, the scroll step scales; the gallery at this density. The
+// status line's tests also run at 120 and 192 (--ppi).
 
 #include <gtest/gtest.h>
 
@@ -10,17 +11,37 @@
 #include "controls/qv_scroll_box.h"
 #include "diagnostics/trace_desktop.h"
 #include "small_controls_gallery.h"
+#include "support/density_argument.h"
 #include "support/offscreen_screens.h"
+#include "support/text_ink.h"
 
 namespace {
 
-TEST(SmallControls144, TheStatusLineStaysTwentyThreePixelsHigh) {
-    QWidget form;
-    form.resize(300, 200);
-    auto* line = new TQVStatusBar(&form);
-    line->Loaded();
-    form.show();
-    EXPECT_EQ(line->geometry(), QRect(0, 177, 300, 23));
+// A status line docked at the bottom of a form, and a status panel outside
+// any line with the log window's header height of 23 units: both 23 units
+// high, the text whole inside them, nothing else of the form drawn with
+// text.
+TEST(SmallControls144, TheStatusLineHoldsItsTextWhole) {
+    for (bool panel : {false, true}) {
+        SCOPED_TRACE(panel ? "panel" : "line");
+        QWidget form;
+        form.resize(ScaleForDpi(300), ScaleForDpi(200));
+        auto* bar = new TQVStatusBar(&form);
+        if (panel) {
+            bar->Setaaa_IsStatusPanel(true);
+            bar->SetMyHeaderHeight(23);
+            bar->setGeometry(0, form.height() - ScaleForDpi(23), form.width(), ScaleForDpi(23));
+        }
+        const std::string text = "https://example.invalid/typing?page=1";
+        bar->SetText(QString::fromStdString(text));
+        bar->Loaded();
+        form.show();
+        const QImage picture = form.grab().toImage();
+        bvtest::SaveScreenshot(picture, (panel ? "status_panel_" : "status_line_") + std::to_string(GetScreenPpi()));
+        EXPECT_EQ(bar->geometry(), QRect(0, form.height() - ScaleForDpi(23), form.width(), ScaleForDpi(23)));
+        bvtest::ExpectTextWhollyInside(picture, bar->geometry(), bar, DefaultCanvasFont(), text);
+        EXPECT_EQ(bvtest::TextInkCount(picture, picture.rect()), bvtest::TextInkCount(picture, bar->geometry()));
+    }
 }
 
 TEST(SmallControls144, TheScrollStepScales) {
@@ -48,9 +69,10 @@ TEST(SmallControls144, ProgressBarGallery) { bvtest::SaveProgressBarGallery(); }
 }  // namespace
 
 int main(int argc, char** argv) {
-    bvtest::TOffscreenScreens screens({{0, 0, 1920, 1080, 144}});
+    const int ppi = bvtest::PpiArgument(argc, argv, 144);
+    bvtest::TOffscreenScreens screens({{0, 0, 1920, 1080, ppi}});
     QApplication app(argc, argv);
-    SetScreenPixelsPerInchOverride(144);
+    SetScreenPixelsPerInchOverride(ppi);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <QWidget>
 
 #include "controls/align.h"
@@ -15,20 +16,23 @@
 #include "foundation/dpi_scaling.h"
 #include "foundation/image_list.h"
 #include "support/screenshots.h"
+#include "support/text_ink.h"
 #include "tool_bar_gallery.h"
 
 namespace bvtest {
 
 // A form with a status line of a text panel, a right-docked panel and the
-// line's own text.
+// line's own text; each text sits whole inside its panel at the bottom of
+// the form, and nothing else of the form carries text.
 inline void SaveStatusBarGallery() {
+    const TFont font = DefaultCanvasFont();
     QWidget form;
     form.resize(ScaleForDpi(400), ScaleForDpi(120));
     auto* line = new TQVStatusBar(&form);
     auto* left = new TQVStatusBar(line);
     left->resize(ScaleForDpi(150), left->height());
     left->Setaaa_IsStatusPanel(true);
-    left->SetText("12 links checked");
+    left->SetText("12 links checked, typing");
     auto* right = new TQVStatusBar(line);
     right->resize(ScaleForDpi(120), right->height());
     right->Setaaa_IsStatusPanel(true);
@@ -39,14 +43,29 @@ inline void SaveStatusBarGallery() {
     left->Loaded();
     right->Loaded();
     form.show();
-    SaveScreenshot(&form, "status_bar_form");
-    SaveScreenshot(line, "status_bar");
+    // Named by density: one program saves them at several.
+    const std::string ppi = "_" + std::to_string(GetScreenPpi());
+    SaveScreenshot(&form, "status_bar_form" + ppi);
+    SaveScreenshot(line, "status_bar" + ppi);
+    const QImage picture = form.grab().toImage();
+    EXPECT_EQ(line->geometry(), QRect(0, form.height() - ScaleForDpi(23), form.width(), ScaleForDpi(23)));
+    const QRect leftArea(line->mapTo(&form, left->geometry().topLeft()), left->size());
+    const QRect rightArea(line->mapTo(&form, right->geometry().topLeft()), right->size());
+    EXPECT_EQ(leftArea.height(), line->height());
+    EXPECT_EQ(rightArea.right(), form.width() - 1);
+    ExpectTextWhollyInside(picture, leftArea, left, font, "12 links checked, typing");
+    ExpectTextWhollyInside(picture, rightArea, right, font, "3 errors");
+    EXPECT_EQ(TextInkCount(picture, picture.rect()),
+              TextInkCount(picture, leftArea) + TextInkCount(picture, rightArea));
 
     TQVStatusBar plain;
     plain.resize(ScaleForDpi(300), plain.height());
     plain.SetText("Ready");
     plain.Loaded();
-    SaveScreenshot(&plain, "status_line_text");
+    SaveScreenshot(&plain, "status_line_text" + ppi);
+    const QImage alone = plain.grab().toImage();
+    EXPECT_EQ(alone.height(), ScaleForDpi(23));
+    ExpectTextWhollyInside(alone, alone.rect(), &plain, font, "Ready");
 }
 
 // A panel with links in every state: active, hot, idle, disabled, with and
