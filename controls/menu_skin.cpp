@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <QAction>
 #include <QActionGroup>
@@ -264,18 +265,39 @@ void FillEllipse(TCanvas& canvas, const TRect& rect, TColor color) {
     painter->restore();
 }
 
-struct TMarkup {
+// A pair of tags that acts on the whole caption: the styles it adds, the
+// colour it sets (clNone: none) and the styles it takes off again before the
+// shortcut is drawn (the colour tags take bold off as well).
+struct TCaptionMarkup {
     const char* open;
     const char* close;
+    TFontStyles style;
+    TColor color;
+    TFontStyles undo;
 };
+
+// In the order they are tested; a later colour wins.
+constexpr TCaptionMarkup kCaptionMarkups[] = {
+    {"[b]", "[/b]", fsBold, clNone, fsBold},     {"[i]", "[/i]", fsItalic, clNone, fsItalic},
+    {"[h]", "[/h]", 0, clHighlight, 0},          {"[h1]", "[/h1]", fsBold, 0x984E00, fsBold},
+    {"[h2]", "[/h2]", fsBold, 0x606060, fsBold}, {"[red]", "[/red]", 0, 0x0000C0, fsBold},
+    {"[blue]", "[/blue]", 0, 0xC75C1B, fsBold}};
 
 // True when both tags occur in the text (exactly); then every occurrence of
 // either, in any case, is removed.
-bool TakeMarkup(std::string& text, const TMarkup& markup) {
+bool TakeMarkup(std::string& text, const TCaptionMarkup& markup) {
     if (text.find(markup.open) == std::string::npos || text.find(markup.close) == std::string::npos) return false;
     text = StrReplaceAll(text, markup.open, "", true);
     text = StrReplaceAll(text, markup.close, "", true);
     return true;
+}
+
+// The pairs that act on the caption, taken off its text.
+std::vector<const TCaptionMarkup*> TakeCaptionMarkup(std::string& text) {
+    std::vector<const TCaptionMarkup*> applied;
+    for (const TCaptionMarkup& markup : kCaptionMarkups)
+        if (TakeMarkup(text, markup)) applied.push_back(&markup);
+    return applied;
 }
 
 // Components handled by the first kind that fits; controls that make their
@@ -512,36 +534,19 @@ void TMyMenuSkinMgr::DrawItemCaption(TCanvas& canvas, const QAction* item, const
     SplitShortcutText(ItemCaption(item), text, shortcut);
 
     // Each pair acts on the whole caption; a later colour wins.
-    const bool bold = TakeMarkup(text, {"[b]", "[/b]"});
-    const bool italic = TakeMarkup(text, {"[i]", "[/i]"});
-    const bool highlight = TakeMarkup(text, {"[h]", "[/h]"});
-    const bool heading1 = TakeMarkup(text, {"[h1]", "[/h1]"});
-    const bool heading2 = TakeMarkup(text, {"[h2]", "[/h2]"});
-    const bool red = TakeMarkup(text, {"[red]", "[/red]"});
-    const bool blue = TakeMarkup(text, {"[blue]", "[/blue]"});
-    if (bold) canvas.Font.Style |= fsBold;
-    if (italic) canvas.Font.Style |= fsItalic;
-    if (highlight) canvas.Font.Color = clHighlight;
-    if (heading1) {
-        canvas.Font.Color = 0x984E00;
-        canvas.Font.Style |= fsBold;
+    const std::vector<const TCaptionMarkup*> markups = TakeCaptionMarkup(text);
+    for (const TCaptionMarkup* markup : markups) {
+        canvas.Font.Style |= markup->style;
+        if (markup->color != clNone) canvas.Font.Color = markup->color;
     }
-    if (heading2) {
-        canvas.Font.Color = 0x606060;
-        canvas.Font.Style |= fsBold;
-    }
-    if (red) canvas.Font.Color = 0x0000C0;
-    if (blue) canvas.Font.Color = 0xC75C1B;
 
     TRect textRect = rect;
     DrawTextOnCanvas(canvas, text, textRect, flags);
 
-    if (bold) canvas.Font.Style &= ~fsBold;
-    if (italic) canvas.Font.Style &= ~fsItalic;
-    if (highlight) canvas.Font.Color = savedColor;
-    if (heading1 || heading2 || red || blue) {
-        canvas.Font.Color = savedColor;
-        canvas.Font.Style &= ~fsBold;
+    // The shortcut goes without the markup's colours and styles.
+    for (const TCaptionMarkup* markup : markups) {
+        canvas.Font.Style &= ~markup->undo;
+        if (markup->color != clNone) canvas.Font.Color = savedColor;
     }
 
     if (!shortcut.empty() && !barItem) {
@@ -570,6 +575,19 @@ void TMyMenuSkinMgr::MeasureMenuItem(QAction* item, const QWidget* menu, TCanvas
     width = GetCaptionTextWidth(canvas, text + shortcut) + imageWidth + S(20);
     const int textHeight = canvas.TextHeight("Yy") + S(7);
     height = images != nullptr ? std::max(textHeight, imageHeight + S(7)) : textHeight;
+
+    // That width is the gutter of an image list (or of none), the caption's
+    // gap, the text and S(6). A gutter made wider by a tall item or a list
+    // of small images, and a caption drawn bold, would take the S(6): the
+    // item is then as wide as that layout with the caption as drawn.
+    const TFontStyles itemStyle = IsDefaultItem(item, menu) ? fsBold : 0;
+    canvas.Font.Style = itemStyle;
+    for (const TCaptionMarkup* markup : TakeCaptionMarkup(text)) canvas.Font.Style |= markup->style;
+    const int captionWidth = GetCaptionTextWidth(canvas, text);
+    canvas.Font.Style = itemStyle;
+    const int shortcutWidth = GetCaptionTextWidth(canvas, shortcut);
+    const int gutter = GutterOf(Rect(0, 0, 0, height), images).Width();
+    width = std::max(width, gutter + S(6) + captionWidth + shortcutWidth + S(6));
 }
 
 void TMyMenuSkinMgr::HideRedundantSeparators(const QList<QAction*>& items) {

@@ -14,6 +14,7 @@
 
 #include "controls/message_box_owner.h"
 #include "controls/progress_window.h"
+#include "controls/window_title_width.h"
 #include "foundation/busy_cursor.h"
 #include "foundation/message_boxes.h"
 
@@ -111,6 +112,7 @@ int ShowMessageBox(const TMessageRequest& request) {
                         ButtonsOf(request.kind), request.owner);
     const TBoxDeleter deleter{box};
     box->setWindowModality(Qt::ApplicationModal);
+    WidenMessageBoxForTitle(box);
     // A system-modal box stays above every other window.
     if (request.systemModal) box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     // Gone with its owner: the exec result is QDialog::Rejected.

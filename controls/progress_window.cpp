@@ -80,7 +80,9 @@ void ShowProgressWindow(QWidget* referenceForm, const std::string& caption, cons
     window->labelCaption->setText(QString::fromStdString(caption));
     window->QVHtmLabel1->SetCaption(QString::fromStdString(StrReplaceAll(text, CRLF, "<br>", true)));
 
-    QWidget* const centre = referenceForm != nullptr ? referenceForm : MainForm();
+    // A reference form that is not showing gives way to the main form: the
+    // window centres on that and shows with it.
+    QWidget* const centre = referenceForm != nullptr && IsFormShowing(referenceForm) ? referenceForm : MainForm();
     Place(window, centre);
     window->SetKeepOnTop(true);
     if (IsFormShowing(centre)) {

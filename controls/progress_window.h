@@ -11,10 +11,10 @@
 class QWidget;
 
 // Shows the window with the caption and the caption-HTML text (CR LF becomes
-// a line break), S(160) high, centred on the reference form, else on the
-// main form, else at (S(20), S(20)), keeping on top. It shows when the form
-// it is centred on is showing (without any form: always); otherwise it waits
-// for RestoreProgressWindow. A second call updates the same window. The busy
+// a line break), S(160) high, centred on the reference form while that is
+// showing, else on the main form, else at (S(20), S(20)), keeping on top. It
+// shows when the form it is centred on is showing (without any form:
+// always); otherwise it waits for RestoreProgressWindow. A second call updates the same window. The busy
 // pointer is set over it and pending events run once, so it paints before
 // the caller's work starts.
 void ShowProgressWindow(QWidget* referenceForm, const std::string& caption, const std::string& text);

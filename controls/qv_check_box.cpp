@@ -15,6 +15,9 @@
 
 namespace {
 
+// The inner margin of the HTML caption's drawing.
+constexpr int kHtmlMargin = 1;
+
 void InvalidateOnEnabledChange(QWidget* control, const QEvent* event) {
     // The chain follows the owner's Enabled at the next paint.
     if (event->type() == QEvent::EnabledChange) control->update();
@@ -55,18 +58,29 @@ void TQVCheckControl::PaintCheckControl(QPaintEvent* event, bool checked, int ex
     const int extra = ScaleForDpi(2) + ScaleForDpi(extraWidthUnits);
     int needed = 0;
     if (myIsHtml_) {
-        // Only the box comes from the style; the caption is the HTML
-        // behind it, on one line.
+        // Only the box comes from the style; the caption is the HTML on one
+        // line, placed as Qt's paint places a plain caption: at the style's
+        // gap behind the box and centred on the control's height, as the box
+        // is.
         QPainter painter(b);
         DrawIndicator(painter);
         TCanvas canvas(&painter, b->rect());
-        canvas.Font = FromQFont(b->font());
-        TMyDrawHtmlInfo info;
-        DrawSimpleHtml(info, canvas, Rect(boxWidth, 0, b->width(), b->height()), htmlText_, false, QPoint(0, 0), 1,
-                       true);
-        // The HTML width already counts from the box's right edge; the box
-        // is added once more, as the forms were laid out with.
-        needed = boxWidth + info.Width + extra;
+        const TFont font = FromQFont(b->font());
+        canvas.Font = font;
+        TMyDrawHtmlInfo measured;
+        DrawSimpleHtml(measured, canvas, Rect(boxWidth, 0, b->width(), b->height()), htmlText_, false, QPoint(0, 0),
+                       kHtmlMargin, false);
+        const QRect caption = CaptionRect();
+        const int top = caption.top() + (caption.height() - measured.TextHeight) / 2 - kHtmlMargin;
+        // Measuring leaves the canvas in the font of unclosed tags.
+        canvas.Font = font;
+        TMyDrawHtmlInfo drawn;
+        DrawSimpleHtml(drawn, canvas, Rect(caption.left() - kHtmlMargin, top, b->width(), b->height()), htmlText_,
+                       false, QPoint(0, 0), kHtmlMargin, true);
+        // The forms were laid out with the HTML width counted from the box's
+        // right edge and the box added once more; the caption never ends
+        // outside that.
+        needed = std::max(boxWidth + measured.Width, drawn.Width) + extra;
     } else {
         PaintBase(event);
         TCanvas measuring = TCanvas::Measuring(b);
@@ -105,6 +119,12 @@ void TQVCheckBox::DrawIndicator(QPainter& painter) {
     style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
 }
 
+QRect TQVCheckBox::CaptionRect() const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    return style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+}
+
 TQVRadioButton::TQVRadioButton(QWidget* parent) : QRadioButton(parent), TQVCheckControl(this) {}
 
 void TQVRadioButton::SetCaption(const QString& caption) {
@@ -131,4 +151,10 @@ void TQVRadioButton::DrawIndicator(QPainter& painter) {
     initStyleOption(&option);
     option.rect = style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, this);
     style()->drawPrimitive(QStyle::PE_IndicatorRadioButton, &option, &painter, this);
+}
+
+QRect TQVRadioButton::CaptionRect() const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    return style()->subElementRect(QStyle::SE_RadioButtonContents, &option, this);
 }

@@ -35,6 +35,9 @@ protected:
     virtual void PaintBase(QPaintEvent* event) = 0;
     // Only the check mark or radio circle, where Qt's paint puts it.
     virtual void DrawIndicator(QPainter& painter) = 0;
+    // Where Qt's paint puts a plain caption: behind the box and the style's
+    // label spacing, as high as the control.
+    virtual QRect CaptionRect() const = 0;
 
 private:
     QAbstractButton* owner_;
@@ -60,6 +63,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void PaintBase(QPaintEvent* event) override;
     void DrawIndicator(QPainter& painter) override;
+    QRect CaptionRect() const override;
 };
 
 class TQVRadioButton : public QRadioButton, public TQVCheckControl {
@@ -80,6 +84,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void PaintBase(QPaintEvent* event) override;
     void DrawIndicator(QPainter& painter) override;
+    QRect CaptionRect() const override;
 
 private:
     int myAutoSizeBorderRight_ = 0;

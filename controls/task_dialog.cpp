@@ -26,6 +26,7 @@
 #include "controls/qv_htm_label.h"
 #include "controls/qv_icon_image.h"
 #include "controls/qv_panel.h"
+#include "controls/window_title_width.h"
 #include "foundation/canvas.h"
 #include "foundation/default_font.h"
 #include "foundation/dpi_scaling.h"
@@ -275,13 +276,16 @@ void TMyTaskDialog::FormShow() {
     }
     Panel3->resize(S(20) + ImageList32->Width(), Panel3->height());
     PrepareFormOnShow(this);
+    // Wide enough for the frame to show the whole title before the parts
+    // are placed across the width.
+    setWindowTitle(QString::fromStdString(ApplicationTitle()));
+    WidenForTitle(this);
     AlignPanels();
 
     if (Mode == kTaskDialogChoice) CreateOptions();
     if (Mode == kTaskDialogInput) ShowInput();
     CreateButtons();
 
-    setWindowTitle(QString::fromStdString(ApplicationTitle()));
     RzPanelHeader->setFont(QFont(QString::fromStdString(GetDefaultFontName()), GetDefaultFontSize() + 3));
     RzPanelHeader->SetFontColor(kHeaderColor);
     RzPanelHeader->setHidden(RzPanelHeader->Caption().isEmpty());

@@ -178,6 +178,7 @@ void THtmlLayout::Run(const std::string& source) {
     }
     FlushWord();
     info_.Width = std::max(info_.Width, penX_);
+    info_.TextHeight = (penY_ - rect_.Top - margin_) + lineHeight_;
     canvas_.Brush.Style = TBrushStyle::bsSolid;
 
     // The name's height in the font in force at the end; no tag, no height.

@@ -24,6 +24,9 @@ struct TMyDrawHtmlInfo {
     // The height the text needs from the rectangle's top: the last line's
     // top, the text height of the last tag's name and the bottom margin.
     std::int32_t Height = 0;
+    // The height of the laid-out lines alone: from the first line's top to
+    // the last line's bottom, without the margins.
+    std::int32_t TextHeight = 0;
 };
 
 // Lays out `text` (UTF-8) inside `rect` (its bottom is not used) starting at

@@ -30,6 +30,7 @@
 #include "controls/qv_link_label.h"
 #include "foundation/image_list.h"
 #include "foundation/text_drawing.h"
+#include "menu_gallery.h"
 #include "support/screenshots.h"
 
 // Stand-ins that carry the class names of controls written elsewhere.
@@ -58,17 +59,12 @@ public:
 
 namespace {
 
+using bvtest::Activate;
+using bvtest::GrabMenu;
+using bvtest::SolidImage;
+
 TMyMenuSkinMgr* ManagerOf(QWidget* form) {
     return form->findChild<TMyMenuSkinMgr*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-// The menu as it shows, popped up with `current` as its current item.
-QImage GrabMenu(QMenu* menu, QAction* current = nullptr) {
-    menu->popup(QPoint(20, 20));
-    for (int i = 0; i < 50 && !menu->isVisible(); ++i) QApplication::processEvents();
-    menu->setActiveAction(current);
-    QApplication::processEvents();
-    return menu->grab().toImage();
 }
 
 TColor PixelAt(const QImage& image, int x, int y) { return QColorToColor(QColor(image.pixel(x, y))); }
@@ -124,12 +120,6 @@ std::pair<int, int> TextInk(const std::string& text, TFontStyles style = 0) {
 }
 
 int GutterWidth(const QRect& item) { return std::max(ScaleForDpi(24), item.height()); }
-
-QImage SolidImage(int size, TColor color) {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(ColorToQColor(color));
-    return image;
-}
 
 class MenuSkin : public ::testing::Test {
 protected:
@@ -270,10 +260,10 @@ TEST_F(MenuSkin, PrepareFormOnShowSkinsTheMenus) {
     EXPECT_TRUE(manager->Hooks(copy));
     EXPECT_EQ(save->text(), "&Save As...\tCtrl+S");
     bvtest::SaveScreenshot(&form, "form");
-    bvtest::SaveScreenshot(bar, "menu_bar");
+    bvtest::ExpectBarCaptionsCentred(bar, "menu_bar");
     bvtest::SaveScreenshot(GrabMenu(file, save), "file_menu");
-    file->hide();
-    bvtest::SaveScreenshot(GrabMenu(popup), "popup_menu");
+    bvtest::ExpectCaptionsClearOfTheRightEdge(file, "file_menu_plain");
+    bvtest::ExpectCaptionsClearOfTheRightEdge(popup, "popup_menu");
 }
 
 // A popup of the form, skinned, with items of the given captions.
@@ -482,12 +472,6 @@ TEST_F(MenuDrawing, AGutterIsAtLeastAsWideAsTheItemIsHigh) {
     EXPECT_EQ(InkColumns(image, item.adjusted(1, 0, 0, 0), clMenu).first, item.left() + 47 + 6 + TextInk("Hat").first);
 }
 
-void Activate(QWidget* window) {
-    window->show();
-    window->activateWindow();
-    for (int i = 0; i < 100 && QApplication::activeWindow() != window; ++i) QApplication::processEvents();
-}
-
 TEST_F(MenuSkin, MenuBarItemsAreCentredFramedWhenSelectedAndGreyWhenInactive) {
     QMenu* file = bar->addMenu("File\tAlt+F");
     file->addAction("Open");
@@ -530,68 +514,7 @@ TEST_F(MenuSkin, MenuBarItemsAreCentredFramedWhenSelectedAndGreyWhenInactive) {
     EXPECT_EQ(DarkestPixel(inactive, editRect), ColorToRGB(clGrayText));
 }
 
-// Every look of a drop-down item in one menu, for the eye.
-void BuildGallery(QMainWindow& form, TImageList& images) {
-    QMenu* file = form.menuBar()->addMenu("File");
-    QMenu* view = form.menuBar()->addMenu("View");
-    view->addAction("Refresh\tF5");
-    file->setProperty("Images", QVariant::fromValue(&images));
-    QAction* open = file->addAction("Open...\tCtrl+O");
-    open->setProperty("ImageIndex", 0);
-    file->setDefaultAction(open);
-    QAction* save = file->addAction("Save &As...\tCtrl+S");
-    save->setProperty("ImageIndex", 1);
-    QAction* greyImage = file->addAction("Print");
-    greyImage->setProperty("ImageIndex", 1);
-    greyImage->setEnabled(false);
-    file->addSeparator();
-    file->addSeparator();
-    QAction* wrap = file->addAction("Word wrap");
-    wrap->setCheckable(true);
-    wrap->setChecked(true);
-    auto* sizes = new QActionGroup(file);
-    for (const char* caption : {"Small", "Large"}) {
-        QAction* size = file->addAction(caption);
-        size->setCheckable(true);
-        sizes->addAction(size);
-    }
-    sizes->actions().first()->setChecked(true);
-    file->addSeparator();
-    for (const char* caption : {"[h]Highlight[/h]", "[h1]Heading[/h1]", "[h2]Subheading[/h2]", "[i]Italic[/i]",
-                                "[blue]Blue[/blue]", "[red]Delete[/red]\tDel"})
-        file->addAction(caption);
-    QMenu* recent = file->addMenu("Recent files");
-    recent->addAction("one.htm");
-    file->addSeparator();
-    file->addAction("Exit")->setEnabled(false);
-}
-
-TEST(MenuGallery, EveryLookAt96And144Ppi) {
-    for (int ppi : {96, 144}) {
-        SetScreenPixelsPerInchOverride(ppi);
-        QMainWindow form;
-        form.resize(300, 200);
-        form.menuBar()->setNativeMenuBar(false);
-        TImageList images(ScaleForDpi(16), ScaleForDpi(16));
-        images.Add(SolidImage(16, 0x2080E0));
-        images.Add(SolidImage(16, 0x30A030));
-        BuildGallery(form, images);
-        Activate(&form);
-        PrepareFormOnShow(&form);
-
-        QMenu* file = form.menuBar()->actions().first()->menu();
-        const QImage menu = GrabMenu(file, file->actions().at(1));
-        bvtest::SaveScreenshot(menu, "file_menu_" + std::to_string(ppi));
-        bvtest::SaveScreenshot(form.menuBar(), "menu_bar_" + std::to_string(ppi));
-        TCanvas measuring = TCanvas::Measuring(file);
-        EXPECT_EQ(file->actionGeometry(file->actions().at(3)).height(), ScaleForDpi(7)) << ppi;
-        EXPECT_EQ(file->actionGeometry(file->actions().at(5)).height(),
-                  std::max(measuring.TextHeight("Yy"), images.Height()) + ScaleForDpi(7))
-            << ppi;
-        file->hide();
-    }
-    SetScreenPixelsPerInchOverride(0);
-}
+TEST(MenuGallery, EveryLookAt96Ppi) { bvtest::CheckGallery("96"); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionButton>
 
 #include "controls/button.h"
 #include "controls/label.h"
@@ -23,6 +24,7 @@
 #include "foundation/image_list.h"
 #include "foundation/simple_html.h"
 #include "foundation/text_drawing.h"
+#include "check_captions.h"
 #include "support/screenshots.h"
 
 namespace {
@@ -31,6 +33,26 @@ namespace {
 void Paint(QWidget* w) { w->grab(); }
 
 int VerticalMiddle(const QWidget* w) { return w->y() + w->height() / 2; }
+
+// Saves the form's picture and measures it: each check box's and radio
+// button's caption inside its control and centred on its box, and nothing
+// drawn outside the form's controls.
+void SaveAndCheckForm(QWidget& form, const std::string& name) {
+    const QImage image = form.grab().toImage();
+    bvtest::SaveScreenshot(image, name);
+    const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+    std::vector<QRect> controls;
+    for (QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isHidden()) continue;
+        controls.push_back(child->geometry());
+        const auto* check = dynamic_cast<const TQVCheckControl*>(child);
+        const auto* button = qobject_cast<const QAbstractButton*>(child);
+        if (check == nullptr || button == nullptr || (button->text().isEmpty() && !check->MyIsHtml())) continue;
+        SCOPED_TRACE(name + ": " + button->metaObject()->className() + " at " + std::to_string(button->y()));
+        bvtest::ExpectCheckCaption(image, button->geometry(), background);
+    }
+    EXPECT_TRUE(bvtest::InkOutside(image, controls, background).isEmpty()) << name;
+}
 
 class ChainTest : public ::testing::Test {
 protected:
@@ -50,7 +72,7 @@ TEST_F(ChainTest, SentenceOfCheckBoxSpinEditAndLabel) {
     box->SetMyNextControl2(label);
     form.show();
     Paint(box);
-    bvtest::SaveScreenshot(&form, "sentence");
+    SaveAndCheckForm(form, "sentence");
 
     EXPECT_EQ(box->Caption(), "Follow at most");
     EXPECT_EQ(label->text(), "links");
@@ -117,12 +139,12 @@ TEST_F(ChainTest, AutoEnableFollowsCheckedAndEnabled) {
     Paint(box);
     EXPECT_TRUE(spin->isEnabled());
     EXPECT_TRUE(label->isEnabled());
-    bvtest::SaveScreenshot(&form, "checked");
+    SaveAndCheckForm(form, "checked");
     box->setEnabled(false);
     Paint(box);
     EXPECT_FALSE(spin->isEnabled());
     EXPECT_FALSE(label->isEnabled());
-    bvtest::SaveScreenshot(&form, "disabled");
+    SaveAndCheckForm(form, "disabled");
     box->setEnabled(true);
     Paint(box);
     EXPECT_TRUE(spin->isEnabled());
@@ -169,7 +191,7 @@ TEST_F(ChainTest, AutoSizedRadioButtonIsItsBorderRightWiderThanTheCheckBox) {
     form.show();
     Paint(box);
     Paint(radio);
-    bvtest::SaveScreenshot(&form, "autosize");
+    SaveAndCheckForm(form, "autosize");
     EXPECT_EQ(radio->width(), box->width() + ScaleForDpi(10));
 
     // The width is the caption's behind the box, and two units.
@@ -296,7 +318,7 @@ TEST_F(ChainTest, HtmlCheckBoxTakesItsCaptionAtTheFirstPaint) {
     form.show();
     const QImage empty = plain->grab().toImage();
     const QImage drawn = box->grab().toImage();
-    bvtest::SaveScreenshot(&form, "html");
+    SaveAndCheckForm(form, "html");
     EXPECT_TRUE(box->Caption().isEmpty());
     // The box is drawn as in a plain check box without a caption, and text
     // behind it.
@@ -363,7 +385,7 @@ TEST_F(ChainTest, HtmlCaptionIsDrawnFormattedAndSizesTheControl) {
     const QImage redImage = red->grab().toImage();
     Paint(sized);
     Paint(radio);
-    bvtest::SaveScreenshot(&form, "html_formatted");
+    SaveAndCheckForm(form, "html_formatted");
 
     const int boxWidth = plain->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, plain) + ScaleForDpi(1);
     // Bold glyphs are wider; the font colour reaches the pixels; the tags
@@ -373,7 +395,11 @@ TEST_F(ChainTest, HtmlCaptionIsDrawnFormattedAndSizesTheControl) {
     EXPECT_FALSE(HasRedInk(plainImage, boxWidth));
     TCanvas measuring = TCanvas::Measuring(plain);
     measuring.Font = FromQFont(plain->font());
-    EXPECT_LT(RightmostInk(plainImage, boxWidth), boxWidth + 1 + measuring.TextWidth("Check all links") + 2);
+    // The caption starts where Qt's paint starts a plain one.
+    QStyleOptionButton option;
+    option.initFrom(plain);
+    const int captionLeft = plain->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, plain).left();
+    EXPECT_LT(RightmostInk(plainImage, boxWidth), captionLeft + measuring.TextWidth("Check all links") + 2);
 
     // The automatic width: the box, the HTML width (from the caption's
     // rectangle, whose left edge is behind the box) and two units.

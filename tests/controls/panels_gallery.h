@@ -17,6 +17,7 @@
 #include "controls/qv_label.h"
 #include "controls/qv_panel.h"
 #include "foundation/dpi_scaling.h"
+#include "check_captions.h"
 #include "support/screenshots.h"
 #include "support/text_ink.h"
 
@@ -217,7 +218,14 @@ inline void SaveChainControls() {
     form.show();
     // The first paint lays the rows out; the picture shows the second.
     form.grab();
-    SaveScreenshot(&form, "chain_controls");
+    const QImage image = form.grab().toImage();
+    SaveScreenshot(image, "chain_controls");
+    const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+    for (const QAbstractButton* control : {static_cast<QAbstractButton*>(box), static_cast<QAbstractButton*>(radio),
+                                           static_cast<QAbstractButton*>(html)}) {
+        SCOPED_TRACE(control->y());
+        ExpectCheckCaption(image, control->geometry(), background);
+    }
 }
 
 }  // namespace bvtest

@@ -23,58 +23,19 @@
 #include "controls/qv_htm_label.h"
 #include "controls/qv_label.h"
 #include "controls/qv_panel.h"
-#include "diagnostics/trace_desktop.h"
 #include "foundation/busy_cursor.h"
 #include "foundation/dpi_scaling.h"
 #include "foundation/message_boxes.h"
+#include "progress_window_fixture.h"
 #include "support/screenshots.h"
 
 namespace {
 
-// Every progress window there is.
-std::vector<TQVProgress*> ProgressWindows() {
-    std::vector<TQVProgress*> found;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* p = qobject_cast<TQVProgress*>(w)) found.push_back(p);
-    return found;
-}
+using bvtest::ProgressWindows;
+using bvtest::Settle;
+using ProgressWindow = bvtest::ProgressWindowTest;
 
-TQVProgress* TheWindow() {
-    const auto found = ProgressWindows();
-    return found.size() == 1 ? found[0] : nullptr;
-}
-
-void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-// A shown main form at (100, 80), 600 x 400, active; the progress window of
-// each test dies with it.
-class ProgressWindow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        SetApplicationTitle("QV-Brokvine");
-        mainForm_ = std::make_unique<QWidget>();
-        mainForm_->setWindowTitle("main");
-        mainForm_->setGeometry(100, 80, 600, 400);
-        SetMainForm(mainForm_.get());
-        mainForm_->show();
-        mainForm_->activateWindow();
-        for (int i = 0; i < 100 && QApplication::activeWindow() != mainForm_.get(); ++i) QApplication::processEvents();
-        ASSERT_EQ(QApplication::activeWindow(), mainForm_.get());
-    }
-    void TearDown() override {
-        HideProgressWindow();
-        SetMainForm(nullptr);
-        mainForm_.reset();
-        for (TQVProgress* orphan : ProgressWindows()) delete orphan;
-        SetApplicationTitle("");
-        SetBusyCursor(kCursorNormal);
-        SetScreenPixelsPerInchOverride(0);
-    }
-
-    std::unique_ptr<QWidget> mainForm_;
-};
+TQVProgress* TheWindow() { return bvtest::TheProgressWindow(); }
 
 TEST_F(ProgressWindow, WithoutWindowNothingIsActive) {
     EXPECT_TRUE(SetProgressStayOnTop(false));
@@ -92,6 +53,7 @@ TEST_F(ProgressWindow, ShowsCentredOverTheMainForm) {
     TQVProgress* w = TheWindow();
     ASSERT_NE(w, nullptr);
     bvtest::SaveScreenshot(w, "progress");
+    bvtest::ExpectTextInsideTheLabels(w);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->parentWidget(), mainForm_.get());
     EXPECT_TRUE(w->isWindow());
@@ -153,6 +115,7 @@ TEST_F(ProgressWindow, SecondShowUpdatesTheSameWindow) {
     // Each show keeps on top again.
     EXPECT_TRUE(SetProgressStayOnTop(true));
     bvtest::SaveScreenshot(w, "second");
+    bvtest::ExpectTextInsideTheLabels(w);
 }
 
 TEST_F(ProgressWindow, WaitsWhileItsFormIsHidden) {
@@ -169,11 +132,17 @@ TEST_F(ProgressWindow, WaitsWhileItsFormIsHidden) {
     RestoreProgressWindow();
     EXPECT_TRUE(w->isVisible());
 
-    // A hidden reference form holds it back though the main form shows.
+    // A minimised main form holds it back whatever the reference form.
     HideProgressWindow();
+    mainForm_->showMinimized();
+    Settle();
     QWidget hiddenReference;
     ShowProgressWindow(&hiddenReference, "Checking", "text");
     EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(ProgressWindow, AHiddenReferenceFormGivesWayToTheMainForm) {
+    bvtest::CheckHiddenReferenceGivesWayToTheMainForm(mainForm_.get(), "hidden_reference");
 }
 
 TEST_F(ProgressWindow, CloseRequestIsRefused) {
@@ -232,26 +201,7 @@ TEST_F(ProgressWindow, DiesWithTheMainFormAndLaterCallsFindNone) {
     SetMainForm(nullptr);
 }
 
-TEST_F(ProgressWindow, WithoutAnyFormAtTheScreensTopLeft) {
-    for (const int ppi : {96, 144}) {
-        SCOPED_TRACE(ppi);
-        SetScreenPixelsPerInchOverride(ppi);
-        SetMainForm(nullptr);
-        ShowProgressWindow(nullptr, "Checking links", "Please wait while <b>one URL</b> is checked\r\nin the browser.");
-        TQVProgress* w = TheWindow();
-        ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->parentWidget(), nullptr);
-        EXPECT_TRUE(w->isVisible());
-        EXPECT_EQ(w->frameGeometry().topLeft(), QPoint(ScaleForDpi(20), ScaleForDpi(20)));
-        EXPECT_EQ(w->frameGeometry().height(), ScaleForDpi(160));
-        EXPECT_EQ(w->QVHtmLabel1->geometry(),
-                  QRect(ScaleForDpi(10), ScaleForDpi(49), ScaleForDpi(255), ScaleForDpi(69)));
-        bvtest::SaveScreenshot(w, "progress-" + std::to_string(ppi));
-        HideProgressWindow();
-        // The window made at this density goes; the next is made at the next.
-        delete w;
-    }
-}
+TEST_F(ProgressWindow, WithoutAnyFormAtTheScreensTopLeft) { bvtest::CheckAtTheTopLeftWithoutAnyForm("progress-96"); }
 
 TEST_F(ProgressWindow, ABoxAskedWhileItIsActiveBelongsToTheMainForm) {
     struct Seen {

@@ -27,6 +27,8 @@ TEST(TaskDialogGeometry144, IconsComeFromTheLargerLists) {
     EXPECT_EQ(d->QVIconImage1->size(), QSize(48, 48));
 }
 
+TEST(TaskDialogGeometry144, OptionAndCheckBoxCaptions) { bvtest::CheckOptionAndCheckBoxCaptions("captions"); }
+
 TEST(TaskDialogGallery144, EveryMode) { bvtest::SaveEveryMode(); }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include "foundation/default_font.h"
 #include "foundation/dpi_scaling.h"
 #include "foundation/image_list.h"
+#include "support/caption_ink.h"
 #include "support/screenshots.h"
 
 namespace bvtest {
@@ -49,6 +51,103 @@ struct TShownDialog {
     }
     TMyTaskDialog* operator->() const { return form.get(); }
 };
+
+// The rectangle of one of the dialog's parts in the dialog's picture.
+inline QRect AreaIn(const QWidget* dialog, const QWidget* part) {
+    return QRect(part->mapTo(dialog, QPoint(0, 0)), part->size());
+}
+
+// The letters of a push button's caption. The face is shaded from top to
+// bottom: each row's face colour, just inside the frame, is that row's
+// background.
+inline QRect ButtonCaptionInk(const QImage& image, const QRect& button) {
+    const QRect face = button.adjusted(S(3), S(3), -S(3), -S(3)) & image.rect();
+    QRect ink;
+    for (int y = face.top(); y <= face.bottom(); ++y) {
+        const QRgb background = image.pixel(face.left(), y);
+        for (int x = face.left(); x <= face.right(); ++x)
+            if (Contrast(image.pixel(x, y), background) > 200) ink |= QRect(x, y, 1, 1);
+    }
+    return ink;
+}
+
+// What every picture of the dialog shows, measured on it: the text wholly
+// inside its label; the header inside its panel's border with its letters
+// on its middle; each option's and the check box's caption inside its control
+// and centred on its box; each button's caption inside its face and centred
+// across it; and nothing else on the white panels.
+inline void ExpectDialogPicture(const TMyTaskDialog* d, const QImage& image) {
+    const QRgb white = qRgb(255, 255, 255);
+    std::vector<QRect> parts = {AreaIn(d, d->QVIconImage1)};
+
+    const QRect label = AreaIn(d, d->QVHtmLabel1);
+    const QRect text = InkIn(image, label, white);
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_TRUE(label.adjusted(0, 0, -1, -1).contains(text))
+        << "text ink right " << text.right() << ", bottom " << text.bottom() << ", label right " << label.right()
+        << ", bottom " << label.bottom();
+    parts.push_back(label);
+
+    if (!d->RzPanelHeader->isHidden()) {
+        const QRect header = AreaIn(d, d->RzPanelHeader);
+        // Inside the panel's border; Qt centres the line, whose ascent is
+        // taller than the letters, so these sit up to 1.5 pixels high.
+        const QRect ink = InkIn(image, header, white);
+        const int border = d->RzPanelHeader->BorderWidth();
+        EXPECT_TRUE(header.adjusted(border, border, -border, -border).contains(ink))
+            << "header ink " << ink.top() << ".." << ink.bottom() << " in " << header.top() << ".." << header.bottom();
+        const QRect letters = TextBand(image, header, white);
+        EXPECT_TRUE(MiddlesWithin(letters, header, 2)) << "header letters " << letters.top() << ".." << letters.bottom()
+                                                       << " in " << header.top() << ".." << header.bottom();
+        parts.push_back(header);
+    }
+
+    if (!d->PanelRB->isHidden()) {
+        for (QObject* child : d->PanelRB->children()) {
+            auto* control = qobject_cast<QAbstractButton*>(child);
+            if (control == nullptr || control->isHidden()) continue;
+            const QRect area = AreaIn(d, control);
+            const TCheckInk ink = CheckInk(image, area, white);
+            EXPECT_FALSE(ink.box.isEmpty());
+            EXPECT_FALSE(ink.caption.isEmpty());
+            EXPECT_TRUE(MiddlesWithinAPixel(ink.box, ink.text))
+                << control->text().toStdString() << ": box " << ink.box.top() << ".." << ink.box.bottom()
+                << ", letters " << ink.text.top() << ".." << ink.text.bottom();
+            EXPECT_TRUE(area.adjusted(0, 0, -1, -1).contains(ink.caption))
+                << "caption right " << ink.caption.right() << ", bottom " << ink.caption.bottom() << ", control right "
+                << area.right() << ", bottom " << area.bottom();
+            parts.push_back(area);
+        }
+        if (!d->dfInput->isHidden()) parts.push_back(AreaIn(d, d->dfInput));
+    }
+
+    for (const QWidget* panel : {static_cast<const QWidget*>(d->Panel1), static_cast<const QWidget*>(d->PanelRB)}) {
+        if (panel->isHidden()) continue;
+        const QRect area = AreaIn(d, panel);
+        std::vector<QRect> inside;
+        for (const QRect& part : parts) inside.push_back(part.translated(-area.topLeft()));
+        const QRect stray = InkOutside(image.copy(area), inside, white);
+        EXPECT_TRUE(stray.isEmpty()) << panel->objectName().toStdString() << ": ink at " << stray.x() << ","
+                                     << stray.y() << " " << stray.width() << "x" << stray.height();
+    }
+
+    for (const TButton* button : d->ButtonList) {
+        const QRect face = AreaIn(d, button);
+        const QRect ink = ButtonCaptionInk(image, face);
+        ASSERT_FALSE(ink.isEmpty()) << button->text().toStdString();
+        EXPECT_TRUE(face.adjusted(S(3), S(3), -S(3), -S(3)).contains(ink)) << button->text().toStdString();
+        EXPECT_LE(std::abs(DoubleCentre(ink) - DoubleCentre(face)), 2)
+            << button->text().toStdString() << ": letters " << ink.left() << ".." << ink.right() << " on "
+            << face.left() << ".." << face.right();
+    }
+}
+
+// The picture of a shown dialog, saved and measured.
+inline void SaveAndCheckDialog(const TMyTaskDialog* d, const std::string& picture) {
+    const QImage image = const_cast<TMyTaskDialog*>(d)->grab().toImage();
+    SaveScreenshot(image, picture);
+    ExpectDialogPicture(d, image);
+}
 
 // The height every dialog gives its text, the text frame and the buttons.
 inline int BaseClientHeight() { return 2 * S(10) + S(4) + S(30) + S(46); }
@@ -95,7 +194,7 @@ inline void CheckLongButtonCaptions(const std::string& picture) {
     const std::string caption = "Check the selected links again";  // 30 characters
     TShownDialog d(kTaskDialogButtons, "Buttons", "Four long captions.", {caption, caption, caption, "&OK"});
     d.Show();
-    SaveScreenshot(d.form.get(), picture);
+    SaveAndCheckDialog(d.form.get(), picture);
     ASSERT_EQ(d->ButtonList.size(), 4u);
     int total = 0;
     for (const TButton* b : d->ButtonList) {
@@ -154,7 +253,37 @@ inline void CheckOptionsCheckBoxAndInput() {
     EXPECT_TRUE(check->CheckState);
 }
 
-// One picture of each mode.
+// The options and the check box under the text: an HTML option's caption
+// starts at the plain option's gap behind its circle and at its height, and
+// every caption is centred on its box (ExpectDialogPicture).
+inline void CheckOptionAndCheckBoxCaptions(const std::string& picture) {
+    TShownDialog choice(kTaskDialogChoice, "Choice", "Which links?", {kTaskDialogOk, kTaskDialogCancel});
+    choice->Options = {"All new links", "All <b>new</b> <font color=\"#ff0000\">links</font>"};
+    choice->DefaultOption = 1;
+    choice.Show();
+    const QImage image = choice->grab().toImage();
+    SaveScreenshot(image, picture + "_options");
+    ExpectDialogPicture(choice.form.get(), image);
+    std::vector<TCheckInk> inks;
+    std::vector<int> tops;
+    for (QObject* child : choice->PanelRB->children())
+        if (auto* option = qobject_cast<TQVRadioButton*>(child)) {
+            inks.push_back(CheckInk(image, AreaIn(choice.form.get(), option), qRgb(255, 255, 255)));
+            tops.push_back(option->y());
+        }
+    ASSERT_EQ(inks.size(), 2u);
+    EXPECT_EQ(inks[1].caption.left() - inks[1].box.right(), inks[0].caption.left() - inks[0].box.right());
+    EXPECT_TRUE(MiddlesWithinAPixel(inks[1].text.translated(0, tops[0] - tops[1]), inks[0].text))
+        << "plain " << inks[0].text.top() << ".." << inks[0].text.bottom() << ", html " << inks[1].text.top() << ".."
+        << inks[1].text.bottom();
+
+    TShownDialog check(kTaskDialogCheckBox, "Check", "Again?", {"Yes", "No"});
+    check->AddCheckBox("Do not ask again", true);
+    check.Show();
+    SaveAndCheckDialog(check.form.get(), picture + "_check_box");
+}
+
+// One picture of each mode, measured.
 inline void SaveEveryMode() {
     struct Mode {
         const char* name;
@@ -189,7 +318,8 @@ inline void SaveEveryMode() {
         if (m.mode == kTaskDialogInput) d->dfInput->setText("Bookmarks 2024");
         if (m.mode == kTaskDialogCheckBox) d->AddCheckBox("Do not ask again", true);
         d.Show();
-        SaveScreenshot(d.form.get(), m.name);
+        SCOPED_TRACE(m.name);
+        SaveAndCheckDialog(d.form.get(), m.name);
     }
 }
 

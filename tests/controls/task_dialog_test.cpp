@@ -383,7 +383,7 @@ TEST_F(TaskDialogTest, ButtonDialogEndsWithItsMainForm) {
 
 TEST_F(TaskDialogTest, ClickedLinkGoesToTheOpener) {
     TDialogDriver driver({[](TMyTaskDialog& d) {
-                              bvtest::SaveScreenshot(&d, "link");
+                              bvtest::SaveAndCheckDialog(&d, "link");
                               TQVHtmLabel* label = d.QVHtmLabel1;
                               for (int x = 0; x < label->width(); x += 2)
                                   for (int y = 0; y < label->height(); y += 2)
@@ -406,7 +406,7 @@ TEST_F(TaskDialogTest, RegexErrorShowsInAMessageDialog) {
     TDialogDriver driver({[&](TMyTaskDialog& d) {
                               title = d.RzPanelHeader->Caption();
                               body = d.QVHtmLabel1->Caption();
-                              bvtest::SaveScreenshot(&d, "regex_error");
+                              bvtest::SaveAndCheckDialog(&d, "regex_error");
                           },
                           Click("OK")});
     std::int32_t position = 0;
@@ -442,7 +442,7 @@ TEST(TaskDialogLook, HighlightAndLineBreak) {
                            {kTaskDialogOk});
     d.Show();
     const QImage text = d->QVHtmLabel1->grab().toImage();
-    bvtest::SaveScreenshot(d.form.get(), "highlight");
+    bvtest::SaveAndCheckDialog(d.form.get(), "highlight");
     int yellow = 0;
     int redOnYellow = 0;
     for (int y = 0; y < text.height(); ++y)
@@ -468,6 +468,7 @@ TEST(TaskDialogGeometry, HeaderAndShortText) { bvtest::CheckHeaderAndShortText()
 TEST(TaskDialogGeometry, HeaderFont) { bvtest::CheckHeaderFont(); }
 TEST(TaskDialogGeometry, LongButtonCaptions) { bvtest::CheckLongButtonCaptions("long_captions"); }
 TEST(TaskDialogGeometry, OptionsCheckBoxAndInput) { bvtest::CheckOptionsCheckBoxAndInput(); }
+TEST(TaskDialogGeometry, OptionAndCheckBoxCaptions) { bvtest::CheckOptionAndCheckBoxCaptions("captions"); }
 TEST(TaskDialogGallery, EveryMode) { bvtest::SaveEveryMode(); }
 
 }  // namespace

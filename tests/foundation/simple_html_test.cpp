@@ -175,6 +175,34 @@ TEST_F(SimpleHtml, LineBreaksOnAnEmptyLineAdvanceByTheTextHeight) {
     EXPECT_EQ(unclosed.Height, H({test.Name, 30, 0, clBlack}) + ScaleForDpi(4));
 }
 
+TEST_F(SimpleHtml, TextHeightIsTheLinesWithoutTheMargins) {
+    const TFont test = TestFont();
+    const int h = H(test);
+    const int big = H({test.Name, 30, 0, clBlack});
+    const int narrow = W("aaa ", test);
+    struct Case {
+        const char* text;
+        int margin;
+        int right;  // of a rectangle from x = 0; its height is never used
+        int textHeight;
+    };
+    const Case cases[] = {
+        {"<b></b>one line", 0, 300, h},
+        {"<b></b>one line", 7, 300, h},
+        // The tallest word sets its line's height.
+        {"<b></b>small <font size=\"30\">BIG</font> small", 3, 300, big},
+        {"<b></b>first<br>second", 2, 300, 2 * h},
+        // A break at the end leaves an empty line that adds nothing.
+        {"<b></b>first<br>", 2, 300, h},
+        // Wrapped lines count.
+        {"<b></b>aaa bbb", 2, 2 * 2 + narrow, 2 * h},
+    };
+    for (const Case& c : cases) {
+        const TMyDrawHtmlInfo info = Measure(c.text, Rect(0, 11, c.right, 12), c.margin);
+        EXPECT_EQ(info.TextHeight, c.textHeight) << c.text << " margin " << c.margin;
+    }
+}
+
 TEST_F(SimpleHtml, WordWrapMovesWordsDropsBlanksAndLetsLongWordsOverflow) {
     const TFont test = TestFont();
     const int h = H(test);

@@ -1,0 +1,27 @@
+// Boxes fit their title at 144 pixels per inch: the screen and the density
+// source both answer 144.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QStyleFactory>
+
+#include "diagnostics/trace_desktop.h"
+#include "support/offscreen_screens.h"
+#include "title_width_checks.h"
+
+TEST(TitleWidth144, TaskDialogWithShortTextAndLongTitle) {
+    bvtest::CheckTaskDialogFitsItsTitle("task_dialog_title_144");
+}
+TEST(TitleWidth144, MessageBoxWithShortTextAndLongTitle) {
+    bvtest::CheckMessageBoxFitsItsTitle("message_box_title_144");
+}
+
+int main(int argc, char** argv) {
+    bvtest::TOffscreenScreens screens({{0, 0, 1920, 1080, 144}});
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    SetScreenPixelsPerInchOverride(144);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
