@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
 #include "controls/button_faces.h"
 #include "foundation/canvas.h"
@@ -132,8 +134,41 @@ void TQVSpeedButton::mouseReleaseEvent(QMouseEvent* event) {
     update();
 }
 
+void TQVSpeedButton::PaintFaceImageAndCaption() {
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    const QString caption = option.text;
+    const QIcon image = option.icon;
+    option.text.clear();
+    option.icon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+
+    const unsigned flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic;
+    TCanvas measuring = TCanvas::Measuring(this);
+    measuring.Font = FromQFont(font());
+    const int captionWidth = GetCaptionTextWidth(measuring, caption.toStdString());
+    const QSize imageSize = iconSize();
+    int left = (width() - (imageSize.width() + ScaleForDpi(4) + captionWidth)) / 2;
+    int top = 0;
+    if ((option.state & (QStyle::State_Sunken | QStyle::State_On)) != 0) {
+        left += style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this);
+        top += style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this);
+    }
+    const QPixmap pixmap = image.pixmap(imageSize, devicePixelRatio(), isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    painter.drawPixmap(left, top + (height() - imageSize.height()) / 2, pixmap);
+    const QRect captionRect(left + imageSize.width() + ScaleForDpi(4), top, captionWidth, height());
+    style()->drawItemText(&painter, captionRect, static_cast<int>(flags), palette(), isEnabled(), caption,
+                          QPalette::ButtonText);
+}
+
 void TQVSpeedButton::paintEvent(QPaintEvent* event) {
-    QToolButton::paintEvent(event);
+    // The tool button's style puts an image and a caption at the left edge;
+    // the speed button this stands for centres them together.
+    if (HasImage() && !text().isEmpty())
+        PaintFaceImageAndCaption();
+    else
+        QToolButton::paintEvent(event);
     QPainter painter(this);
     TCanvas canvas(&painter, rect());
     const TRect client = Rect(0, 0, width(), height());

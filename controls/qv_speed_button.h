@@ -57,6 +57,8 @@ protected:
 private:
     bool HasImage() const;
     void UpdateIcon();
+    // The style's face, then image and caption centred together, S(4) apart.
+    void PaintFaceImageAndCaption();
     template <typename Action>
     void RunThenPopup(Action action);
 

@@ -91,6 +91,7 @@ void TMyToolbarSkinMgr::PaintToolbar(TToolBar* bar) {
 }
 
 void TMyToolbarSkinMgr::FitToolbarLabels(TToolBar* bar) {
+    bool widened = false;
     for (QObject* child : bar->children()) {
         auto* label = qobject_cast<TLabel*>(child);
         if (label == nullptr) continue;
@@ -100,8 +101,14 @@ void TMyToolbarSkinMgr::FitToolbarLabels(TToolBar* bar) {
         if (label->height() != bar->ButtonHeight()) label->resize(label->width(), bar->ButtonHeight());
         if (label->Layout() != TTextLayout::tlCenter) label->SetLayout(TTextLayout::tlCenter);
         const int width = QFontMetrics(label->font(), label).horizontalAdvance(label->text()) + ScaleForDpi(8);
-        if (label->width() != width) label->resize(width, label->height());
+        if (label->width() != width) {
+            label->resize(width, label->height());
+            widened = true;
+        }
     }
+    // The controls right of a label that changed its width move with it, as
+    // the bar places its controls after any size change.
+    if (widened) bar->ArrangeControls();
 }
 
 void TMyToolbarSkinMgr::PaintToolButton(TToolBar* bar, TToolButton* button, int state) {

@@ -169,8 +169,10 @@ void TNextGridHeader::paintSection(QPainter* painter, const QRect& rect, int log
         DrawGridHeaderCell(canvas, FromQRect(rect), pressed_ == logicalIndex);
     }
     const TVirtualTreeColors& colors = grid_->colors_;
-    QStyleOptionHeader option;
+    // A caption wider than its cell ends in dots, as the cells' texts do.
+    QStyleOptionHeaderV2 option;
     option.initFrom(this);
+    option.textElideMode = Qt::ElideRight;
     option.section = logicalIndex;
     option.orientation = Qt::Horizontal;
     option.text = model() != nullptr ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();

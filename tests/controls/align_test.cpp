@@ -7,11 +7,25 @@
 #include <QApplication>
 #include <QRect>
 
+#include <initializer_list>
+
 #include "controls/align.h"
 #include "controls/panel.h"
+#include "support/image_checks.h"
 #include "support/screenshots.h"
 
 namespace {
+
+// On the parent's picture each child's colour fills its rectangle inside
+// its one-pixel bevel and shows nowhere else.
+void ExpectFilled(TPanel& parent, std::initializer_list<const TPanel*> children) {
+    const QImage image = parent.grab().toImage();
+    for (const TPanel* child : children) {
+        EXPECT_EQ(bvtest::ColourBounds(image, image.rect(), ColorToQColor(child->Color())),
+                  child->geometry().adjusted(1, 1, -1, -1))
+            << std::hex << child->Color();
+    }
+}
 
 TPanel* Child(TPanel* parent, int width, int height, TAlign align, TColor color) {
     auto* p = new TPanel(parent);
@@ -45,10 +59,13 @@ TEST_F(AlignTest, TopBottomLeftAndClientGetExactRectanglesAndHidingWidensTheClie
     EXPECT_EQ(client->geometry(), QRect(44, 24, 152, 92));
     parent.show();
     bvtest::SaveScreenshot(&parent, "aligned");
+    ExpectFilled(parent, {top, bottom, left, client});
 
     left->hide();
     EXPECT_EQ(client->geometry(), QRect(4, 24, 192, 92));
     bvtest::SaveScreenshot(&parent, "left_hidden");
+    ExpectFilled(parent, {top, bottom, client});
+    EXPECT_TRUE(bvtest::ColourBounds(parent.grab().toImage(), parent.rect(), ColorToQColor(clGreen)).isEmpty());
     left->show();
     EXPECT_EQ(client->geometry(), QRect(44, 24, 152, 92));
 }

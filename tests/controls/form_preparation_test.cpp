@@ -22,6 +22,7 @@
 #include "foundation/busy_cursor.h"
 #include "foundation/default_font.h"
 #include "foundation/module_startup.h"
+#include "support/image_checks.h"
 #include "support/screenshots.h"
 
 namespace {
@@ -48,8 +49,8 @@ TEST(FormPreparation, LowLabelsThatDoNotSizeThemselvesRise) {
     form.resize(320, 200);
     auto* panel = new QWidget(&form);
     panel->setGeometry(0, 0, 320, 200);
-    TLabel* low = MakeLabel(&form, "Low fixed", false, {10, 10, 120, 10});
-    TLabel* nested = MakeLabel(panel, "Low fixed on a panel", false, {10, 40, 160, 10});
+    TLabel* low = MakeLabel(&form, "Low fixed: Wg", false, {10, 10, 120, 10});
+    TLabel* nested = MakeLabel(panel, "Low fixed on a panel: Wg", false, {10, 40, 160, 10});
     TLabel* autoSized = MakeLabel(&form, "Auto-sized", true, {10, 70, 120, 10});
     TLabel* tall = MakeLabel(&form, "Tall fixed", false, {10, 100, 120, 40});
     auto* plain = new QLabel("Plain QLabel", &form);
@@ -72,6 +73,16 @@ TEST(FormPreparation, LowLabelsThatDoNotSizeThemselvesRise) {
     EXPECT_EQ(dialogLabel->height(), 10);
     form.show();
     bvtest::SaveScreenshot(&form, "labels");
+    // The picture: the risen labels show their text whole.
+    const QImage picture = form.grab().toImage();
+    for (TLabel* label : {low, nested}) {
+        SCOPED_TRACE(label->text().toStdString());
+        const QRect box(label->mapTo(&form, QPoint(0, 0)), label->size());
+        EXPECT_TRUE(bvtest::TextWhole(
+            bvtest::InkOn(picture, box),
+            bvtest::TextInkAt(label->font(), label->text(), label->logicalDpiY(),
+                              label->palette().color(QPalette::WindowText), form.palette().color(QPalette::Window))));
+    }
 
     // A second call changes nothing more.
     PrepareFormOnCreate(&form);

@@ -19,6 +19,7 @@
 #include "controls/qv_link_label.h"
 #include "foundation/dpi_scaling.h"
 #include "foundation/image_list.h"
+#include "support/image_checks.h"
 #include "support/screenshots.h"
 
 namespace bvtest {
@@ -194,6 +195,62 @@ inline void RunLabelsGallery() {
 
     for (const Shot& shot : shots) EXPECT_NE(SaveScreenshot(shot.widget, shot.name), "") << shot.name;
     EXPECT_NE(SaveScreenshot(&form, "form"), "");
+
+    // What the form shows: every text whole inside its label, away from the
+    // frames, in the screen's size.
+    const QImage picture = form.grab().toImage();
+    auto on = [&](const QWidget* w) { return QRect(w->mapTo(&form, QPoint(0, 0)), w->size()); };
+    for (TQVHtmLabel* label : {plain, formatted, info, themed, coloured, tahoma, nowrap, onSheet}) {
+        SCOPED_TRACE(label->Caption().toStdString());
+        // Inside a frame the text keeps off the frame's line.
+        const bool framed = label->aaa_Border();
+        const QRect box = on(label).adjusted(framed ? 1 : 0, framed ? 1 : 0, framed ? -1 : 0, framed ? -1 : 0);
+        // The label without word wrap cuts its line at its right edge.
+        EXPECT_TRUE(InkInside(InkOn(picture, box), label == nowrap ? box.adjusted(0, 0, 1, 0) : box));
+    }
+    {
+        const QRect ink = InkOn(picture, on(coloured).adjusted(1, 1, -1, -1));
+        EXPECT_TRUE(TextCentredDown(ink, on(coloured), coloured->font(), coloured->Caption()));
+        EXPECT_TRUE(
+            ScaledFrom96(ink.height(), TextInkAt(coloured->font(), coloured->Caption(), 96).height(), GetScreenPpi()));
+    }
+    // The icon image as large as its image, the picture in it.
+    EXPECT_EQ(icon->size(), QSize(IconSizeForDpi(16), IconSizeForDpi(16)));
+    const QColor disc(0x20, 0x60, 0xD0);
+    EXPECT_TRUE(CentredAcross(ColourBounds(picture, on(icon), disc), on(icon)));
+    EXPECT_TRUE(CentredDown(ColourBounds(picture, on(icon), disc), on(icon)));
+    // Link captions whole, as the same text drawn alone in the link's colour
+    // and underline, right of the image and left of the arrow; without an
+    // image at the top, with one the image centred down the label.
+    for (TQVLinkLabel* l : form.findChildren<TQVLinkLabel*>()) {
+        SCOPED_TRACE(l->Caption().toStdString());
+        const QRect box = on(l);
+        const int imageWidth = l->Images() != nullptr ? IconSizeForDpi(16) : 0;
+        const int arrowRoom = l->myShowDropDown() ? S(9) : 0;
+        const QRect captionArea = box.adjusted(imageWidth, 0, -arrowRoom, 0);
+        QFont font = l->font();
+        font.setUnderline(l->isEnabled() && (l->Hot() || l->myUnderline()));
+        const QColor background = form.palette().color(QPalette::Window);
+        const QRect alone = TextInkAt(font, l->Caption(), GetScreenPpi(), ColorToQColor(l->LinkColor()), background);
+        const QRect ink = InkOn(picture, captionArea);
+        EXPECT_TRUE(TextWhole(ink, alone));
+        if (imageWidth == 0) {
+            EXPECT_LE(std::abs(ink.top() - box.top() - alone.top()), 1);
+            continue;
+        }
+        const QRect image = ColourBounds(picture, QRect(box.topLeft(), QSize(imageWidth, box.height())), disc);
+        if (l->isEnabled()) {
+            EXPECT_TRUE(CentredDown(image, box));
+        }
+        EXPECT_LT(box.left() + imageWidth, ink.left());
+    }
+    {
+        const QRect ink = InkOn(picture, on(noUnderline));
+        EXPECT_TRUE(ScaledFrom96(ink.height(), TextInkAt(noUnderline->font(), noUnderline->Caption(), 96).height(),
+                                 GetScreenPpi()));
+    }
+    // The right-aligned caption ends at the right edge.
+    EXPECT_GE(InkOn(picture, on(right)).right(), on(right).right() - S(3));
 }
 
 }  // namespace bvtest

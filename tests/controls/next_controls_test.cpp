@@ -25,6 +25,7 @@
 #include "foundation/simple_html.h"
 #include "foundation/text_drawing.h"
 #include "check_captions.h"
+#include "support/image_checks.h"
 #include "support/screenshots.h"
 
 namespace {
@@ -80,6 +81,14 @@ TEST_F(ChainTest, SentenceOfCheckBoxSpinEditAndLabel) {
     EXPECT_EQ(spin->y(), 20 + 24 / 2 - 20 / 2);
     EXPECT_EQ(label->x(), spin->x() + spin->width() + ScaleForDpi(5));
     EXPECT_EQ(VerticalMiddle(label), VerticalMiddle(spin));
+    // The picture: the caption's end and the label after the spin edit
+    // stand on one baseline (letters without descenders).
+    const QImage sentence = form.grab().toImage();
+    const QRect captionEnd = bvtest::InkOn(sentence, box->geometry().adjusted(box->width() / 2, 0, 0, 0));
+    const QRect after = bvtest::InkOn(sentence, label->geometry());
+    ASSERT_FALSE(captionEnd.isEmpty());
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_LE(std::abs(captionEnd.bottom() - after.bottom()), 1);
 
     // A second paint changes nothing.
     const QRect boxAt = box->geometry();
@@ -253,6 +262,14 @@ TEST_F(ChainTest, LabelSplitsItsCaptionAndPlacesItsRow) {
     EXPECT_EQ(rest->text(), "seconds");
     EXPECT_EQ(spin->x(), label->x() + label->width() + ScaleForDpi(5));
     EXPECT_EQ(VerticalMiddle(spin), VerticalMiddle(label));
+    // The picture: both pieces whole and on one baseline (letters without
+    // descenders).
+    const QImage row = form.grab().toImage();
+    const QRect before = bvtest::InkOn(row, label->geometry());
+    const QRect after = bvtest::InkOn(row, rest->geometry());
+    EXPECT_TRUE(bvtest::TextWhole(before, bvtest::TextInkAt(label->font(), "Wait", label->logicalDpiY())));
+    EXPECT_TRUE(bvtest::TextWhole(after, bvtest::TextInkAt(rest->font(), "seconds", rest->logicalDpiY())));
+    EXPECT_LE(std::abs(before.bottom() - after.bottom()), 1);
 }
 
 TEST_F(ChainTest, LabelFontIncSizeAddsToTheDefaultSize) {

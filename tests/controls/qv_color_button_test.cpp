@@ -17,6 +17,7 @@
 #include "controls/qv_color_button.h"
 #include "controls/qv_link_label.h"
 #include "foundation/dpi_scaling.h"
+#include "support/image_checks.h"
 #include "support/screenshots.h"
 
 namespace {
@@ -62,6 +63,10 @@ TEST_F(ColorButtonTest, ClickOpensAndClosesThePalette) {
     EXPECT_EQ(panel->geometry(), QRect(20, 45, ScaleForDpi(160), ScaleForDpi(100) + ScaleForDpi(25)));
     EXPECT_EQ(panel->SelectedIndex(), 13);  // $FF0000
     bvtest::SaveScreenshot(form_.get(), "open");
+    // On the form's picture only the button and the palette under it.
+    const QImage open = form_->grab().toImage();
+    EXPECT_TRUE((button_->geometry() | panel->geometry())
+                    .contains(bvtest::InkBounds(open, form_->palette().color(QPalette::Window))));
     QTest::mouseClick(button_, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(button_->Panel(), panel);
@@ -123,6 +128,13 @@ TEST_F(ColorButtonTest, NearTheBottomRightCornerThePaletteOpensAboveAndRightAlig
     const int h = ScaleForDpi(100) + ScaleForDpi(25);
     EXPECT_EQ(panel->geometry(), QRect(330 + 60 - w, 295 - 25 - h, w, h));
     bvtest::SaveScreenshot(form_.get(), "corner");
+    // On the form's picture the palette above the button, the button whole.
+    const QImage corner = form_->grab().toImage();
+    EXPECT_TRUE((button_->geometry() | panel->geometry())
+                    .contains(bvtest::InkBounds(corner, form_->palette().color(QPalette::Window))));
+    EXPECT_EQ(bvtest::CountExact(corner, button_->geometry(), ColorToQColor(0xFF0000)),
+              bvtest::CountExact(button_->grab().toImage(), button_->rect(), ColorToQColor(0xFF0000)));
+    EXPECT_GT(bvtest::CountExact(corner, button_->geometry(), ColorToQColor(0xFF0000)), 0);
 }
 
 TEST_F(ColorButtonTest, MoreColorsTakesTheColourConfirmedInTheDialog) {
@@ -180,6 +192,12 @@ TEST_F(ColorButtonTest, PaletteIsATabSheetPanelWithALinkLabel) {
         for (int y = area.top(); y <= area.bottom(); ++y) linkPixels += At(image, x, y) == 0xAA5500u ? 1 : 0;
     }
     EXPECT_GT(linkPixels, area.width() / 2);
+    // The link's caption whole on the palette.
+    QFont underlined = link->font();
+    underlined.setUnderline(true);
+    const QRect alone = bvtest::TextInkAt(underlined, link->Caption(), GetScreenPpi(), ColorToQColor(0xAA5500),
+                                          image.pixelColor(w - 3, h - 3));
+    EXPECT_TRUE(bvtest::TextWhole(bvtest::InkOn(image, area), alone));
 }
 
 TEST_F(ColorButtonTest, DestroyingTheButtonFreesItsPalette) {

@@ -19,6 +19,7 @@
 #include "foundation/canvas.h"
 #include "foundation/dpi_scaling.h"
 #include "foundation/text_drawing.h"
+#include "support/image_checks.h"
 #include "support/screenshots.h"
 
 namespace {
@@ -137,6 +138,13 @@ TEST_F(SpeedButtonTest, AutoSizeFollowsCaptionImageAndArrow) {
     bit->grab();
     EXPECT_EQ(bit->width(), settled);
     bvtest::SaveScreenshot(form_.get(), "form");
+    // The picture: image and caption whole inside each automatic width, the
+    // speed button's clear of its arrow's room.
+    const QImage picture = form_->grab().toImage();
+    const QRect speedContent = speed->geometry().adjusted(2, 2, -ScaleForDpi(13) - 1, -2);
+    EXPECT_TRUE(bvtest::InkInside(bvtest::InkOnRows(picture, speedContent), speedContent));
+    const QRect bitContent = bit->geometry().adjusted(2, 2, -2, -2);
+    EXPECT_TRUE(bvtest::InkInside(bvtest::InkOnRows(picture, bitContent), bitContent));
 }
 
 TEST_F(SpeedButtonTest, CheckedFrameAndDropDownArrow) {
@@ -160,6 +168,42 @@ TEST_F(SpeedButtonTest, CheckedFrameAndDropDownArrow) {
     for (int x = cx - c; x <= cx + c; ++x) EXPECT_EQ(At(image, x, top), ColorToRGB(clWindowText)) << x;
     EXPECT_EQ(At(image, cx, top + c), ColorToRGB(clWindowText));
     EXPECT_NE(At(image, cx - 1, top + c), ColorToRGB(clWindowText));
+}
+
+// As the speed button it stands for, the button centres its image and its
+// caption together, S(4) apart, the image first; the arrow does not move
+// them.
+TEST_F(SpeedButtonTest, ImageAndCaptionAreCentredTogether) {
+    TImageList images(IconSizeForDpi(16), IconSizeForDpi(16));
+    QImage blue(images.Width(), images.Height(), QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    images.Add(blue);
+    for (const bool arrow : {false, true}) {
+        SCOPED_TRACE(arrow);
+        auto* button = new TQVSpeedButton(form_.get());
+        button->setGeometry(10, 10, ScaleForDpi(160), ScaleForDpi(25));
+        button->SetCaption("Open file");
+        button->SetImages(&images);
+        button->SetImageIndex(0);
+        button->SetMyShowDropDown(arrow);
+        button->show();
+        const QImage image = button->grab().toImage();
+        bvtest::SaveScreenshot(image, arrow ? "image_caption_arrow" : "image_caption");
+        const QRect inner = image.rect().adjusted(2, 2, -2, -2);
+        const QRect square = bvtest::ColourBounds(image, inner, Qt::blue);
+        EXPECT_EQ(square.size(), QSize(images.Width(), images.Height()));
+        EXPECT_TRUE(bvtest::CentredDown(square, image.rect()));
+        // The caption right of the image, where the arrow's room begins
+        // at the latest.
+        const QRect caption = bvtest::InkOn(
+            image,
+            QRect(square.right() + 1, inner.top(), inner.right() - ScaleForDpi(13) - square.right(), inner.height()));
+        EXPECT_GE(caption.left() - square.right() - 1, ScaleForDpi(4) - 1);
+        EXPECT_LE(caption.left() - square.right() - 1, ScaleForDpi(4) + 1);
+        EXPECT_TRUE(bvtest::CentredAcross(square | caption, image.rect()));
+        EXPECT_TRUE(bvtest::TextCentredDown(caption, image.rect(), button->font(), button->text()));
+        delete button;
+    }
 }
 
 // The chain behind the button is laid out by the button's own paint, past

@@ -16,7 +16,9 @@
 #include "controls/qv_tabsheet_link.h"
 #include "foundation/canvas.h"
 #include "foundation/image_list.h"
+#include "foundation/dpi_scaling.h"
 #include "small_controls_gallery.h"
+#include "support/image_checks.h"
 #include "support/screenshots.h"
 #include "tool_bar_gallery.h"
 
@@ -146,10 +148,23 @@ TEST(TabsheetLink, ACaptionWiderThanTheLinkBecomesItsHint) {
     link->grab();
     EXPECT_EQ(link->toolTip(), "Connection settings");
     bvtest::SaveScreenshot(link, "narrow");
+    // The pictures: cut short with dots inside the narrow link, whole and
+    // centred down the wide one, in the link's colour.
+    const QRect alone = bvtest::TextInkAt(link->font(), "Connection settings", GetScreenPpi(), QColor(0x00, 0x00, 0x44),
+                                          link->palette().color(QPalette::Window));
+    const QImage narrow = link->grab().toImage();
+    const QRect cut = bvtest::InkOn(narrow, narrow.rect());
+    EXPECT_TRUE(bvtest::InkInside(cut, narrow.rect().adjusted(-1, 0, 0, 0)));
+    EXPECT_LT(cut.width(), alone.width());
+    EXPECT_TRUE(bvtest::TextCentredDown(cut, narrow.rect(), link->font(), "Co..."));
     link->resize(300, 18);
     link->grab();
     EXPECT_EQ(link->toolTip(), "");
     bvtest::SaveScreenshot(link, "wide");
+    const QImage wide = link->grab().toImage();
+    const QRect whole = bvtest::InkOn(wide, wide.rect());
+    EXPECT_TRUE(bvtest::TextWhole(whole, alone));
+    EXPECT_TRUE(bvtest::TextCentredDown(whole, wide.rect(), link->font(), "Connection settings"));
 }
 
 TEST(TabsheetLink, HeightRule) {

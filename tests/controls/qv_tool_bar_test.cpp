@@ -104,6 +104,8 @@ TEST(QVToolBar, ShownControlsArePackedFromTheLeft) {
     EXPECT_EQ(row.controls[2]->x(), before[2]);
     bar->UpdateButtons();
     bvtest::SaveScreenshot(&row.form.form, "middle-hidden");
+    // Moved, every shown button still shows its whole caption.
+    bvtest::CheckBarPicture(row.form.form, *bar);
     EXPECT_EQ(row.controls[0]->x(), 4);
     EXPECT_EQ(middle->x(), before[1]);
     for (size_t i = 2; i < row.controls.size(); ++i) EXPECT_EQ(row.controls[i]->x(), before[i] - width) << i;
@@ -206,6 +208,7 @@ TEST(QVToolBar, FormShowPreparationSkinsTheBar) {
     EXPECT_EQ(open->pos(), QPoint(4, 2));
     const QImage image = save->grab().toImage();
     EXPECT_EQ(bvtest::PixelAt(image, 0, 0), ColorToRGB(clHighlight));
+    bvtest::CheckBarPicture(form, *bar);
     // Shown again: still one manager.
     PrepareFormOnShow(&form);
     EXPECT_EQ(form.findChildren<TMyToolbarSkinMgr*>().size(), 1);

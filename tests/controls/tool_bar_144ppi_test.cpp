@@ -29,7 +29,13 @@ TEST(ToolBarSkin144, MetricsScaleExceptTheLowerLines) {
     EXPECT_EQ(button->x(), 6);
 }
 
-TEST(ToolBarSkin144, Gallery) { bvtest::SaveToolBarGallery(); }
+TEST(ToolBarSkin144, Gallery) {
+    ASSERT_EQ(GetScreenPpi(), 144);
+    bvtest::SaveListBar();
+    bvtest::SaveImagesOnlyAndCaptionsOnly();
+}
+
+TEST(ToolBarSkin144, ImagesAboveCaptionsGallery) { bvtest::SaveImagesAboveCaptions(); }
 
 }  // namespace
 

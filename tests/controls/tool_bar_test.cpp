@@ -19,6 +19,7 @@
 #include "diagnostics/trace_desktop.h"
 #include "foundation/canvas.h"
 #include "foundation/disabled_image.h"
+#include "support/image_checks.h"
 #include "tool_bar_gallery.h"
 
 namespace {
@@ -312,7 +313,7 @@ TEST(ToolBarSkin, LabelsTakeTheButtonHeightAndTheirTextWidth) {
     f.Add("", tbsButton, 0);
     auto* label = new TLabel("Address:", f.bar);
     ASSERT_TRUE(label->AutoSize());
-    f.Add("", tbsButton, 1);
+    TToolButton* next = f.Add("", tbsButton, 1);
     f.Finish(120);
     f.form.show();
     bvtest::SaveScreenshot(&f.form, "label-on-bar");
@@ -320,6 +321,15 @@ TEST(ToolBarSkin, LabelsTakeTheButtonHeightAndTheirTextWidth) {
     EXPECT_FALSE(label->AutoSize());
     EXPECT_EQ(label->Layout(), TTextLayout::tlCenter);
     EXPECT_EQ(label->size(), QSize(width, 32));
+    EXPECT_EQ(next->x(), label->x() + label->width());
+    // The picture: the text whole in the label from its left edge, clear of
+    // the next button, centred down the buttons' height.
+    const QImage picture = f.Grab(&f.form);
+    const QRect box(label->mapTo(&f.form, QPoint(0, 0)), label->size());
+    const QRect ink = bvtest::InkOn(picture, box);
+    EXPECT_TRUE(bvtest::InkInside(ink, box.adjusted(-1, 0, 0, 0)));
+    EXPECT_TRUE(bvtest::TextCentredDown(ink, box, label->font(), "Address:"));
+    bvtest::CheckBarPicture(f.form, *f.bar);
     // A second paint changes nothing.
     const QRect geometry = label->geometry();
     f.Grab(f.bar);
@@ -328,6 +338,7 @@ TEST(ToolBarSkin, LabelsTakeTheButtonHeightAndTheirTextWidth) {
     label->setText("A longer address:");
     f.Grab(f.bar);
     EXPECT_EQ(label->width(), QFontMetrics(label->font(), label).horizontalAdvance("A longer address:") + 8);
+    EXPECT_EQ(next->x(), label->x() + label->width());
 }
 
 TEST(ToolBarSkin, FittedLabelsLoseTheirAlign) {
@@ -406,6 +417,7 @@ TEST(ToolBar, PlacesItsControlsInTheOrderAdded) {
     f.Finish();
     f.form.show();
     bvtest::SaveScreenshot(&f.form, "placed");
+    bvtest::CheckBarPicture(f.form, *f.bar);
     EXPECT_EQ(a->pos(), QPoint(4, 2));
     EXPECT_EQ(edit->pos(), QPoint(a->x() + a->width(), 2));
     EXPECT_EQ(b->x(), edit->x() + 80);
@@ -457,7 +469,12 @@ TEST(ToolBar, CheckButtonTogglesDownAndDropDownOpensItsMenu) {
     menu.hide();
 }
 
-TEST(ToolBarSkin, Gallery) { bvtest::SaveToolBarGallery(); }
+TEST(ToolBarSkin, Gallery) {
+    bvtest::SaveListBar();
+    bvtest::SaveImagesOnlyAndCaptionsOnly();
+}
+
+TEST(ToolBarSkin, ImagesAboveCaptionsGallery) { bvtest::SaveImagesAboveCaptions(); }
 
 }  // namespace
 

@@ -16,12 +16,14 @@
 #include <QTimer>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "controls/qv_bit_btn.h"
 #include "controls/qv_plain_controls.h"
 #include "controls/tool_bar.h"
 #include "foundation/dpi_scaling.h"
+#include "support/image_checks.h"
 #include "support/offscreen_screens.h"
 #include "support/screenshots.h"
 #include "views/plus_memo.h"
@@ -69,6 +71,21 @@ void Key(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoM
 
 std::string TextOf(const QPlainTextEdit* edit) { return edit->toPlainText().toStdString(); }
 
+// The dialog's picture: the captions of the tool buttons and of OK and
+// Cancel whole and centred in their buttons.
+void ExpectButtonCaptions(Tdlg_AlternativePM& d) {
+    const QImage picture = d.grab().toImage();
+    for (QAbstractButton* b :
+         std::initializer_list<QAbstractButton*>{d.pbIncTextSize, d.pbDecTextSize, d.pbOK, d.pbCancel}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        const QRect box(b->mapTo(&d, QPoint(0, 0)), b->size());
+        const QRect inner = box.adjusted(2, 2, -2, -2);
+        const QRect ink = bvtest::InkOnRows(picture, inner);
+        EXPECT_TRUE(bvtest::InkInside(ink, inner));
+        EXPECT_TRUE(bvtest::CentredAcross(ink, box));
+    }
+}
+
 // A memo on a window of its own with three lines, the caret in the second.
 struct TMemoWindow {
     explicit TMemoWindow(QSize size = QSize(400, 200)) {
@@ -92,6 +109,7 @@ TEST(AlternativeEditor, SingleLineBlocksOnlyLineBreaksAndTab) {
         EXPECT_TRUE(d.SingleLine);
         EXPECT_EQ(TextOf(d.Memo1), "second line");
         bvtest::SaveScreenshot(&d, "single_line");
+        ExpectButtonCaptions(d);
         QPlainTextEdit* m = d.Memo1;
         Key(m, Qt::Key_End);
         Key(m, Qt::Key_Return, Qt::NoModifier, "\r");
@@ -190,6 +208,14 @@ TEST(AlternativeEditor, TextSizeButtons) {
         for (int i = 0; i < 40; ++i) QTest::mouseClick(d.pbIncTextSize, Qt::LeftButton);
         EXPECT_EQ(d.Memo1->font().pointSize(), 48);
         bvtest::SaveScreenshot(&d, "large_text");
+        ExpectButtonCaptions(d);
+        // The memo shows its lines whole at 48 points: the third line's ink
+        // (the caret is elsewhere) as large as "third" drawn alone.
+        const QImage memo = d.Memo1->viewport()->grab().toImage();
+        const QRect line = d.Memo1->cursorRect(QTextCursor(d.Memo1->document()->findBlockByNumber(2)));
+        const QRect band(line.right() + 1, line.top(), memo.width() - line.right() - 1, line.height());
+        EXPECT_TRUE(
+            bvtest::TextWhole(bvtest::InkOn(memo, band), bvtest::TextInkAt(d.Memo1->font(), "third", GetScreenPpi())));
         QTest::mouseClick(d.pbCancel, Qt::LeftButton);
     }));
 }

@@ -247,9 +247,40 @@ TEST(NextGridDrawing, GridPicture) {
     const QColor ink(0x40, 0x40, 0x40);
     EXPECT_GT(bvtest::CountColour(focused, rightEnd(sorted), ink), 3);
     EXPECT_EQ(bvtest::CountColour(focused, rightEnd(unsorted), ink), 0);
+    // Each caption inside its cell's margins (and left of the sort arrow),
+    // cut short with dots where the cell is too narrow, never cut through a
+    // letter at the margin; whole captions centred down the header.
+    for (int c = 0; c < 5; ++c) {
+        SCOPED_TRACE("header " + std::to_string(c));
+        const QRect cell = headerCell(c);
+        const int margin = ScaleForDpi(4);
+        const QRect room = cell.adjusted(margin, 0, -margin - (c == 2 ? ScaleForDpi(10) : 0), 0);
+        const QRect caption = bvtest::InkOnRows(focused, cell.adjusted(0, 1, c == 2 ? -24 : -1, -2));
+        // Too narrow even for the dots, a cell shows no caption.
+        const QFontMetrics metrics(header->font());
+        if (metrics.horizontalAdvance(QString(QChar(0x2026))) > room.width()) {
+            EXPECT_TRUE(caption.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(bvtest::InkInside(caption, room.adjusted(-1, 0, 0, 0)));
+        const QString name = QString("Column %1").arg(c);
+        if (metrics.horizontalAdvance(name) <= room.width()) {
+            EXPECT_TRUE(bvtest::TextCentredDown(caption, cell, header->font(), name));
+        }
+    }
 
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE("row " + std::to_string(i));
+        // The address whole inside its cell and centred down the row, bold
+        // in the row with an error code.
+        QFont font = w.Tree()->font();
+        font.setBold(i == 1);
+        const QRect cell = CellRect(w, i, 2);
+        const QRect address = bvtest::InkOn(focused, cell.adjusted(1, 1, -1, -1));
+        EXPECT_TRUE(bvtest::InkInside(address, cell));
+        if (i != 5) {
+            EXPECT_TRUE(bvtest::TextCentredDown(address, cell.adjusted(0, 0, 0, -1), font, urls[i]));
+        }
         // Each row's status image in the first column.
         EXPECT_GE(bvtest::CountExact(focused, CellRect(w, i, 0), ColorToQColor(bvtest::kImageColors[i % 5])), 100);
         // Red only in the row with an error code, in each of its text cells.

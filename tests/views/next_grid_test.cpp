@@ -12,8 +12,10 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "foundation/dpi_scaling.h"
 #include "grid_fixture.h"
 #include "platform/answer_hook.h"
+#include "support/image_checks.h"
 #include "support/screenshots.h"
 
 using bvtest::GridWindow;
@@ -45,6 +47,17 @@ TEST(NextGrid, HeaderClicksSortAscendingDescendingAscendingAndKeepCreationOrder)
         EXPECT_EQ(w.Created(1), (Texts{"c", "A", "b", "D", "e"}));
     }
     bvtest::SaveScreenshot(&w.window, "sorted");
+    // The picture: the sort arrow, a triangle whose top row is a run no
+    // letter makes, at the right end of the sorted column's header cell only.
+    const QImage headerPicture = header->grab().toImage();
+    const auto arrowRun = [&](int column) {
+        const int right = header->sectionViewportPosition(column) + header->sectionSize(column);
+        const int room = ScaleForDpi(14);
+        return bvtest::LongestRun(headerPicture, QRect(right - room, 0, room, header->height()),
+                                  QColor(0x40, 0x40, 0x40));
+    };
+    EXPECT_GE(arrowRun(1), 5);
+    EXPECT_LT(arrowRun(0), 5);
 
     // Another column starts ascending again.
     w.ClickHeader(0);
