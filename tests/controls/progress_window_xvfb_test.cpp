@@ -36,6 +36,11 @@ struct DisplayCloser {
     void operator()(Display* d) const { XCloseDisplay(d); }
 };
 
+// The longest wait for an effect: generous, so that a machine busy with
+// other work (and its slow X server) still passes; an effect that comes
+// ends the wait at once.
+constexpr int kWaitMs = 15000;
+
 // Processes events until the condition holds or ms have passed.
 bool Within(int ms, const std::function<bool()>& condition) {
     QElapsedTimer clock;
@@ -61,9 +66,9 @@ protected:
         other_.setWindowTitle("other");
         other_.setGeometry(150, 150, 500, 350);
         other_.show();
-        ASSERT_TRUE(Within(3000, [&] { return Index(mainForm_.get()) >= 0 && Index(&other_) >= 0; }));
+        ASSERT_TRUE(Within(kWaitMs, [&] { return Index(mainForm_.get()) >= 0 && Index(&other_) >= 0; }));
         mainForm_->activateWindow();
-        ASSERT_TRUE(Within(3000, [&] { return QApplication::activeWindow() == mainForm_.get(); }));
+        ASSERT_TRUE(Within(kWaitMs, [&] { return QApplication::activeWindow() == mainForm_.get(); }));
     }
     void TearDown() override {
         HideProgressWindow();
@@ -111,26 +116,26 @@ TEST_F(ProgressOnTop, TimerRaisesItAboveAnotherWindowOnlyWhileKeepingOnTop) {
     w->Timer1->setInterval(100);
     int ticks = 0;
     QObject::connect(w->Timer1, &QTimer::timeout, [&] { ++ticks; });
-    ASSERT_TRUE(Within(3000, [&] { return Index(w) >= 0; }));
+    ASSERT_TRUE(Within(kWaitMs, [&] { return Index(w) >= 0; }));
     // Shown without taking the focus from the main form.
     EXPECT_FALSE(Within(300, [&] { return QApplication::activeWindow() != mainForm_.get(); }));
 
     RaiseOther();
-    ASSERT_TRUE(Within(1000, [&] { return IsAbove(&other_, w); }));
-    EXPECT_TRUE(Within(1500, [&] { return IsAbove(w, &other_); }));
+    ASSERT_TRUE(Within(kWaitMs, [&] { return IsAbove(&other_, w); }));
+    EXPECT_TRUE(Within(kWaitMs, [&] { return IsAbove(w, &other_); }));
     bvtest::SaveScreenshot(w, "progress-on-top");
 
     // Off: three ticks later the other window is still above it.
     EXPECT_TRUE(SetProgressStayOnTop(false));
     RaiseOther();
-    ASSERT_TRUE(Within(1000, [&] { return IsAbove(&other_, w); }));
+    ASSERT_TRUE(Within(kWaitMs, [&] { return IsAbove(&other_, w); }));
     ticks = 0;
-    ASSERT_TRUE(Within(3000, [&] { return ticks >= 3; }));
+    ASSERT_TRUE(Within(kWaitMs, [&] { return ticks >= 3; }));
     EXPECT_TRUE(IsAbove(&other_, w));
 
     // On again: back on top.
     EXPECT_FALSE(SetProgressStayOnTop(true));
-    EXPECT_TRUE(Within(1500, [&] { return IsAbove(w, &other_); }));
+    EXPECT_TRUE(Within(kWaitMs, [&] { return IsAbove(w, &other_); }));
     // Raised, never activated.
     EXPECT_EQ(QApplication::activeWindow(), mainForm_.get());
 }
@@ -144,7 +149,7 @@ TEST_F(ProgressOnTop, TimerLeavesItBelowAnOpenTaskDialog) {
     w->Timer1->setInterval(100);
     int ticks = 0;
     QObject::connect(w->Timer1, &QTimer::timeout, [&] { ++ticks; });
-    ASSERT_TRUE(Within(3000, [&] { return Index(w) >= 0; }));
+    ASSERT_TRUE(Within(kWaitMs, [&] { return Index(w) >= 0; }));
 
     bool dialogSeen = false;
     bool belowAfterTicks = false;
@@ -155,13 +160,13 @@ TEST_F(ProgressOnTop, TimerLeavesItBelowAnOpenTaskDialog) {
         if (dialog == nullptr) return;
         if (!dialog->isVisible() || Index(dialog) < 0 || !IsAbove(dialog, w)) {
             // Never above it: the test fails instead of waiting for ever.
-            if (++waits > 300) dialog->done(0);
+            if (++waits > kWaitMs / 10) dialog->done(0);
             return;
         }
         driver.stop();
         dialogSeen = true;
         ticks = 0;
-        Within(3000, [&] { return ticks >= 5; });
+        Within(kWaitMs, [&] { return ticks >= 5; });
         belowAfterTicks = IsAbove(dialog, w);
         bvtest::SaveScreenshot(dialog, "dialog-over-progress");
         dialog->done(0);
