@@ -16,7 +16,7 @@
 #include "diagnostics/trace_desktop.h"
 #include "engine/engine_test_env.h"
 #include "foundation/dpi_scaling.h"
-#include "support/offscreen_screens.h"
+#include "support/density_main.h"
 #include "support/screenshots.h"
 #include "support/text_ink.h"
 #include "views/web_view_lite.h"
@@ -49,10 +49,4 @@ TEST(LogDialog144, TheStatusPanelShowsTheLinkWhole) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    bvtest::TOffscreenScreens screens({{0, 0, 1920, 1080, 144}});
-    QApplication app(argc, argv);
-    SetScreenPixelsPerInchOverride(144);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return bvtest::RunGuiTestsAtPpi(argc, argv, 144); }

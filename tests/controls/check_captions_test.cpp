@@ -8,15 +8,8 @@
 
 #include "check_captions.h"
 #include "diagnostics/trace_desktop.h"
-#include "support/offscreen_screens.h"
+#include "support/density_main.h"
 
 TEST(CheckCaptions96, HtmlCaptionsSitWherePlainOnesDo) { bvtest::CheckCaptionsBesideTheBox("check_captions_96"); }
 
-int main(int argc, char** argv) {
-    bvtest::TOffscreenScreens screens({{0, 0, 1920, 1080, 96}});
-    QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
-    SetScreenPixelsPerInchOverride(96);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return bvtest::RunGuiTestsAtPpi(argc, argv, 96, true); }

@@ -9,7 +9,7 @@
 
 #include "diagnostics/trace_desktop.h"
 #include "panels_gallery.h"
-#include "support/offscreen_screens.h"
+#include "support/density_main.h"
 
 // The header height is kept in 96-dpi units and scaled once, where the band
 // is drawn: the wizard headers size the panel from it and read it back
@@ -61,10 +61,4 @@ TEST(PanelsGallery144, PanelLooks) { bvtest::SavePanelLooks(); }
 TEST(PanelsGallery144, PlainPanelsAndAlign) { bvtest::SavePlainPanels(); }
 TEST(PanelsGallery144, ChainControls) { bvtest::SaveChainControls(); }
 
-int main(int argc, char** argv) {
-    bvtest::TOffscreenScreens screens({{0, 0, 1920, 1080, 144}});
-    QApplication app(argc, argv);
-    SetScreenPixelsPerInchOverride(144);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return bvtest::RunGuiTestsAtPpi(argc, argv, 144); }

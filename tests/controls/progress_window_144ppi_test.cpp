@@ -9,7 +9,7 @@
 
 #include "diagnostics/trace_desktop.h"
 #include "progress_window_fixture.h"
-#include "support/offscreen_screens.h"
+#include "support/density_main.h"
 
 namespace {
 
@@ -25,11 +25,4 @@ TEST_F(ProgressWindow144, AHiddenReferenceFormGivesWayToTheMainForm) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    bvtest::TOffscreenScreens screens({{0, 0, 1920, 1080, 144}});
-    QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
-    SetScreenPixelsPerInchOverride(144);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return bvtest::RunGuiTestsAtPpi(argc, argv, 144, true); }

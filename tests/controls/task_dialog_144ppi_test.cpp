@@ -8,7 +8,7 @@
 #include <QStyleFactory>
 
 #include "diagnostics/trace_desktop.h"
-#include "support/offscreen_screens.h"
+#include "support/density_main.h"
 #include "task_dialog_checks.h"
 
 namespace {
@@ -33,11 +33,4 @@ TEST(TaskDialogGallery144, EveryMode) { bvtest::SaveEveryMode(); }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    bvtest::TOffscreenScreens screens({{0, 0, 1920, 1080, 144}});
-    QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
-    SetScreenPixelsPerInchOverride(144);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return bvtest::RunGuiTestsAtPpi(argc, argv, 144, true); }

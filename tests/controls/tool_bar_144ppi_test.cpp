@@ -6,7 +6,7 @@
 #include <QApplication>
 
 #include "diagnostics/trace_desktop.h"
-#include "support/offscreen_screens.h"
+#include "support/density_main.h"
 #include "tool_bar_gallery.h"
 
 namespace {
@@ -39,10 +39,4 @@ TEST(ToolBarSkin144, ImagesAboveCaptionsGallery) { bvtest::SaveImagesAboveCaptio
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    bvtest::TOffscreenScreens screens({{0, 0, 1920, 1080, 144}});
-    QApplication app(argc, argv);
-    SetScreenPixelsPerInchOverride(144);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return bvtest::RunGuiTestsAtPpi(argc, argv, 144); }

@@ -7,7 +7,7 @@
 #include <QStyleFactory>
 
 #include "diagnostics/trace_desktop.h"
-#include "support/offscreen_screens.h"
+#include "support/density_main.h"
 #include "title_width_checks.h"
 
 TEST(TitleWidth144, TaskDialogWithShortTextAndLongTitle) {
@@ -17,11 +17,4 @@ TEST(TitleWidth144, MessageBoxWithShortTextAndLongTitle) {
     bvtest::CheckMessageBoxFitsItsTitle("message_box_title_144");
 }
 
-int main(int argc, char** argv) {
-    bvtest::TOffscreenScreens screens({{0, 0, 1920, 1080, 144}});
-    QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
-    SetScreenPixelsPerInchOverride(144);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return bvtest::RunGuiTestsAtPpi(argc, argv, 144, true); }

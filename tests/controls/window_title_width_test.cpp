@@ -7,17 +7,10 @@
 #include <QStyleFactory>
 
 #include "diagnostics/trace_desktop.h"
-#include "support/offscreen_screens.h"
+#include "support/density_main.h"
 #include "title_width_checks.h"
 
 TEST(TitleWidth96, TaskDialogWithShortTextAndLongTitle) { bvtest::CheckTaskDialogFitsItsTitle("task_dialog_title_96"); }
 TEST(TitleWidth96, MessageBoxWithShortTextAndLongTitle) { bvtest::CheckMessageBoxFitsItsTitle("message_box_title_96"); }
 
-int main(int argc, char** argv) {
-    bvtest::TOffscreenScreens screens({{0, 0, 1920, 1080, 96}});
-    QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
-    SetScreenPixelsPerInchOverride(96);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return bvtest::RunGuiTestsAtPpi(argc, argv, 96, true); }
