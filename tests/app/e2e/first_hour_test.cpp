@@ -322,6 +322,18 @@ protected:
         return url.rfind(origin, 0) == 0 ? url.substr(origin.size()) : url;
     }
 
+    // Ctrl+R until the report is there. The check's end is only guessed
+    // from outside (the server quiet, no helper running); a report asked
+    // for while the check still ends is refused, as it is for a user, who
+    // then asks again.
+    bool AskForReport(const std::function<bool()>& made) {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            Ctrl('r');
+            if (e2e::WaitUntil(made, 5000)) return true;
+        }
+        return false;
+    }
+
     std::string NewestReport() {
         std::string last;
         std::ifstream in(opened_);
@@ -690,13 +702,10 @@ TEST_F(FirstHour, FromAFreshProfileToAReport) {
         // pages two levels down are not parsed.
         EXPECT_EQ(server_.RequestCount("/crawl/a2.html"), 0);
         EXPECT_EQ(MainWindow().title, kTitle + kFileTitleGap + site_->CrawlRoot() + "]");
-        Ctrl('r');
-        ASSERT_TRUE(e2e::WaitUntil(
-            [&] {
-                return NewestReport().find("/report/") != std::string::npos &&
-                       ReadFile(NewestReport()).find("Root URL:") != std::string::npos;
-            },
-            10000));
+        ASSERT_TRUE(AskForReport([&] {
+            return NewestReport().find("/report/") != std::string::npos &&
+                   ReadFile(NewestReport()).find("Root URL:") != std::string::npos;
+        }));
         const std::string report = ReadFile(NewestReport());
         EXPECT_EQ(ReportSection(report, "URLs with error codes:"),
                   std::vector<std::string>{site_->Url("/missing.html")});
