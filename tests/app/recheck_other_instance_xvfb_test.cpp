@@ -21,6 +21,7 @@
 #include "engine/engine_state.h"
 #include "engine/engine_test_env.h"
 #include "platform/processes.h"
+#include "support/x11_close.h"
 #include "support/http_test_server.h"
 #include "support/test_support.h"
 #include "support/xvfb_server.h"
@@ -75,17 +76,7 @@ public:
         if (children != nullptr) XFree(children);
         return found;
     }
-    void Close(Window window) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display_, window, False, NoEventMask, &event);
-        XFlush(display_);
-    }
+    void Close(Window window) { bvtest::SendCloseRequest(display_, window); }
 
 private:
     pid_t ProcessOf(Window window) {

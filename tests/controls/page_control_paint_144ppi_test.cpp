@@ -9,7 +9,7 @@
 
 #include "diagnostics/trace_desktop.h"
 #include "page_control_pictures.h"
-#include "support/density_argument.h"
+#include "support/density_main.h"
 #include "support/offscreen_screens.h"
 
 namespace {
@@ -29,12 +29,4 @@ TEST(PageControlPaint144, Gallery) { pagetest::SaveGallery(); }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const int ppi = bvtest::PpiArgument(argc, argv, 144);
-    bvtest::TOffscreenScreens screens({{0, 0, 1920, 1080, ppi}});
-    QApplication app(argc, argv);
-    SetScreenPixelsPerInchOverride(ppi);
-    ApplyLightPalette();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return bvtest::RunGuiTestsAtPpi(argc, argv, 144, false, ApplyLightPalette); }

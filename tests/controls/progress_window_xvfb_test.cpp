@@ -120,8 +120,13 @@ TEST_F(ProgressOnTop, TimerRaisesItAboveAnotherWindowOnlyWhileKeepingOnTop) {
     // Shown without taking the focus from the main form.
     EXPECT_FALSE(Within(300, [&] { return QApplication::activeWindow() != mainForm_.get(); }));
 
+    // The timer waits while the other window is raised: on a busy machine
+    // its next tick could otherwise raise the window back before the test
+    // sees the other one on top.
+    w->Timer1->stop();
     RaiseOther();
     ASSERT_TRUE(Within(kWaitMs, [&] { return IsAbove(&other_, w); }));
+    w->Timer1->start();
     EXPECT_TRUE(Within(kWaitMs, [&] { return IsAbove(w, &other_); }));
     bvtest::SaveScreenshot(w, "progress-on-top");
 

@@ -11,7 +11,7 @@
 #include "controls/qv_scroll_box.h"
 #include "diagnostics/trace_desktop.h"
 #include "small_controls_gallery.h"
-#include "support/density_argument.h"
+#include "support/density_main.h"
 #include "support/offscreen_screens.h"
 #include "support/text_ink.h"
 
@@ -68,11 +68,4 @@ TEST(SmallControls144, ProgressBarGallery) { bvtest::SaveProgressBarGallery(); }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const int ppi = bvtest::PpiArgument(argc, argv, 144);
-    bvtest::TOffscreenScreens screens({{0, 0, 1920, 1080, ppi}});
-    QApplication app(argc, argv);
-    SetScreenPixelsPerInchOverride(ppi);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return bvtest::RunGuiTestsAtPpi(argc, argv, 144); }
