@@ -69,14 +69,14 @@ void TQVCheckControl::PaintCheckControl(QPaintEvent* event, bool checked, int ex
         canvas.Font = font;
         TMyDrawHtmlInfo measured;
         DrawSimpleHtml(measured, canvas, Rect(boxWidth, 0, b->width(), b->height()), htmlText_, false, QPoint(0, 0),
-                       kHtmlMargin, false);
+                       kHtmlMargin, false, htmlLayout_);
         const QRect caption = CaptionRect();
         const int top = caption.top() + (caption.height() - measured.TextHeight) / 2 - kHtmlMargin;
         // Measuring leaves the canvas in the font of unclosed tags.
         canvas.Font = font;
         TMyDrawHtmlInfo drawn;
         DrawSimpleHtml(drawn, canvas, Rect(caption.left() - kHtmlMargin, top, b->width(), b->height()), htmlText_,
-                       false, QPoint(0, 0), kHtmlMargin, true);
+                       false, QPoint(0, 0), kHtmlMargin, true, htmlLayout_);
         // The forms were laid out with the HTML width counted from the box's
         // right edge and the box added once more; the caption never ends
         // outside that.

@@ -13,6 +13,7 @@
 class QPainter;
 
 #include "controls/next_controls.h"
+#include "foundation/simple_html.h"
 
 // What a check box and a radio button share; `owner` is the button itself.
 class TQVCheckControl : public TNextControlSlots {
@@ -45,6 +46,7 @@ private:
     bool myNextAutoEnable_ = false;
     bool myIsHtml_ = false;
     std::string htmlText_;  // the caption in its font tag, taken at the first paint
+    TSimpleHtmlKeptLayout htmlLayout_;  // its layout, kept from paint to paint
 };
 
 class TQVCheckBox : public QCheckBox, public TQVCheckControl {

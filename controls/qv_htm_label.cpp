@@ -86,7 +86,7 @@ std::string TQVHtmLabel::LinkAt(QPoint pos) const {
     TCanvas canvas = TCanvas::Measuring(this);
     canvas.Font = FromQFont(font());
     TMyDrawHtmlInfo info;
-    DrawSimpleHtml(info, canvas, FromQRect(rect()), HtmlText(), aaa_WordWrap_, pos, HtmlMargin(), false);
+    DrawSimpleHtml(info, canvas, FromQRect(rect()), HtmlText(), aaa_WordWrap_, pos, HtmlMargin(), false, htmlLayout_);
     return info.Link;
 }
 
@@ -105,7 +105,8 @@ void TQVHtmLabel::paintEvent(QPaintEvent* /*event*/) {
         TCanvas measuring = TCanvas::Measuring(this);
         measuring.Font = FromQFont(font());
         TMyDrawHtmlInfo info;
-        DrawSimpleHtml(info, measuring, FromQRect(rect()), html, aaa_WordWrap_, QPoint(0, 0), margin, false);
+        DrawSimpleHtml(info, measuring, FromQRect(rect()), html, aaa_WordWrap_, QPoint(0, 0), margin, false,
+                       htmlLayout_);
         if (info.Height != height()) resize(width(), info.Height);
     }
 
@@ -125,7 +126,7 @@ void TQVHtmLabel::paintEvent(QPaintEvent* /*event*/) {
         canvas.Rectangle(client);
     }
     TMyDrawHtmlInfo info;
-    DrawSimpleHtml(info, canvas, client, html, aaa_WordWrap_, QPoint(0, 0), margin, true);
+    DrawSimpleHtml(info, canvas, client, html, aaa_WordWrap_, QPoint(0, 0), margin, true, htmlLayout_);
 }
 
 void TQVHtmLabel::mouseMoveEvent(QMouseEvent* event) {

@@ -11,6 +11,7 @@
 
 #include "controls/label.h"
 #include "foundation/colors.h"
+#include "foundation/simple_html.h"
 
 // The caption in a font tag of `face` at `size` points: how the controls
 // with HTML captions hand their own font to the HTML drawing.
@@ -99,4 +100,6 @@ private:
     TColor color_ = clDefault;
     bool parentColor_ = true;
     QCursor cursor_;
+    // The caption's layout, kept for its measuring, drawing and link tests.
+    mutable TSimpleHtmlKeptLayout htmlLayout_;
 };

@@ -8,6 +8,7 @@
 // themselves or react to links measure first and draw afterwards.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <QPoint>
@@ -38,6 +39,38 @@ struct TMyDrawHtmlInfo {
 // ends with a solid brush.
 void DrawSimpleHtml(TMyDrawHtmlInfo& info, TCanvas& canvas, const TRect& rect, const std::string& text, bool wordWrap,
                     QPoint mousePos, std::int32_t margin, bool draw);
+
+struct TSimpleHtmlLayout;
+
+// The last layout of a control's caption, which the control keeps between
+// its paints. Measuring every word is most of a call's cost, and a control
+// measures and draws the same caption paint after paint: a call given the
+// kept layout takes it while the text, the default font, the canvas's font,
+// the wrap width, the margin and the density of the canvas's device are
+// those it was made for, and lays out afresh otherwise. Results, pixels and
+// the canvas's state afterwards are those of the call without it.
+class TSimpleHtmlKeptLayout {
+public:
+    TSimpleHtmlKeptLayout();
+    ~TSimpleHtmlKeptLayout();
+    TSimpleHtmlKeptLayout(TSimpleHtmlKeptLayout&&) noexcept;
+    TSimpleHtmlKeptLayout& operator=(TSimpleHtmlKeptLayout&&) noexcept;
+    TSimpleHtmlKeptLayout(const TSimpleHtmlKeptLayout&) = delete;
+    TSimpleHtmlKeptLayout& operator=(const TSimpleHtmlKeptLayout&) = delete;
+
+private:
+    // The inputs the layout was made for.
+    struct TKey;
+    friend void DrawSimpleHtml(TMyDrawHtmlInfo& info, TCanvas& canvas, const TRect& rect, const std::string& text,
+                               bool wordWrap, QPoint mousePos, std::int32_t margin, bool draw,
+                               TSimpleHtmlKeptLayout& kept);
+    std::unique_ptr<TKey> key_;
+    std::unique_ptr<TSimpleHtmlLayout> layout_;
+};
+
+// DrawSimpleHtml through the layout a control keeps for its caption.
+void DrawSimpleHtml(TMyDrawHtmlInfo& info, TCanvas& canvas, const TRect& rect, const std::string& text, bool wordWrap,
+                    QPoint mousePos, std::int32_t margin, bool draw, TSimpleHtmlKeptLayout& kept);
 
 // The form the result grid's HTML cells use: measures with `measureOnly`,
 // else draws; always wraps at the right edge; the text starts `offset`

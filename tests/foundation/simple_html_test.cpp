@@ -412,6 +412,114 @@ TEST_F(SimpleHtml, MarginsScaleOnlyThroughTheBottomMinimum) {
     EXPECT_EQ(info.Width, 1 + W("x", Styled(TestFont(), fsBold)));
 }
 
+// One call of a control's paint: measured on a measuring canvas, then
+// drawn on a canvas over a fresh image, with or without a kept layout.
+struct TPaintStep {
+    const char* what;
+    std::string text;
+    TFont font;
+    TRect rect;
+    bool wordWrap;
+    int margin;
+    QPoint mouse;
+    int dpi;
+    TColor brush;
+};
+
+struct TPaintResult {
+    TMyDrawHtmlInfo measured;
+    TMyDrawHtmlInfo drawn;
+    QImage image;
+    TFont measuredFont;
+    TBrush measuredBrush;
+    TFont drawnFont;
+    TBrush drawnBrush;
+};
+
+TPaintResult Paint(const TPaintStep& s, TSimpleHtmlKeptLayout* kept) {
+    TPaintResult r;
+    r.image = QImage(400, 240, QImage::Format_ARGB32);
+    r.image.fill(Qt::white);
+    r.image.setDotsPerMeterX(qRound(s.dpi / 0.0254));
+    r.image.setDotsPerMeterY(qRound(s.dpi / 0.0254));
+    const auto call = [&](TMyDrawHtmlInfo& info, TCanvas& canvas, bool draw) {
+        canvas.Font = s.font;
+        canvas.Brush.Color = s.brush;
+        if (kept != nullptr)
+            DrawSimpleHtml(info, canvas, s.rect, s.text, s.wordWrap, s.mouse, s.margin, draw, *kept);
+        else
+            DrawSimpleHtml(info, canvas, s.rect, s.text, s.wordWrap, s.mouse, s.margin, draw);
+    };
+    TCanvas measuring = TCanvas::Measuring(&r.image);
+    call(r.measured, measuring, false);
+    r.measuredFont = measuring.Font;
+    r.measuredBrush = measuring.Brush;
+    TCanvas canvas(&r.image);
+    call(r.drawn, canvas, true);
+    r.drawnFont = canvas.Font;
+    r.drawnBrush = canvas.Brush;
+    return r;
+}
+
+void ExpectSameInfo(const TMyDrawHtmlInfo& a, const TMyDrawHtmlInfo& b, const std::string& what) {
+    EXPECT_EQ(a.Link, b.Link) << what;
+    EXPECT_EQ(a.Width, b.Width) << what;
+    EXPECT_EQ(a.Height, b.Height) << what;
+    EXPECT_EQ(a.TextHeight, b.TextHeight) << what;
+}
+
+void ExpectSameBrush(const TBrush& a, const TBrush& b, const std::string& what) {
+    EXPECT_EQ(a.Color, b.Color) << what;
+    EXPECT_EQ(a.Style, b.Style) << what;
+}
+
+TEST_F(SimpleHtml, AKeptLayoutAnswersAsAFreshCallWhateverInputChanges) {
+    const TFont test = TestFont();
+    const TFont big{"Liberation Serif", 14, 0, clBlack};
+    const TFont red{"Liberation Serif", 12, 0, clRed};
+    const TFont bold = Styled(test, fsBold);
+    const std::string linked = "<a href=\"u1\">link words</a> then <b>plain</b> words that wrap onto more lines";
+    const std::string nested = "<background color=\"#00ff00\"><b>x </background>left open";
+    const std::string closed = "<background color=\"#00ff00\">x </background>closed";
+    // One kept layout through every step, in this order: each step changes
+    // one input of the step before, or none.
+    // clang-format off
+    const TPaintStep steps[] = {
+        {"first", linked, test, Rect(0, 0, 200, 240), true, 2, {3, 3}, 96, clWhite},
+        {"the same again", linked, test, Rect(0, 0, 200, 240), true, 2, {3, 3}, 96, clWhite},
+        {"the mouse off the link", linked, test, Rect(0, 0, 200, 240), true, 2, {195, 3}, 96, clWhite},
+        {"the rectangle moved", linked, test, Rect(30, 20, 230, 240), true, 2, {3, 3}, 96, clWhite},
+        {"a narrower rectangle", linked, test, Rect(30, 20, 130, 240), true, 2, {3, 3}, 96, clWhite},
+        {"no wrap", linked, test, Rect(30, 20, 130, 240), false, 2, {3, 3}, 96, clWhite},
+        {"no wrap, another width", linked, test, Rect(0, 0, 60, 240), false, 2, {3, 3}, 96, clWhite},
+        {"another margin", linked, test, Rect(0, 0, 200, 240), true, 5, {3, 3}, 96, clWhite},
+        {"a larger font", linked, big, Rect(0, 0, 200, 240), true, 5, {3, 3}, 96, clWhite},
+        {"a font colour", linked, red, Rect(0, 0, 200, 240), true, 5, {3, 3}, 96, clWhite},
+        {"a font style", linked, bold, Rect(0, 0, 200, 240), true, 5, {3, 3}, 96, clWhite},
+        {"144 dpi", linked, bold, Rect(0, 0, 200, 240), true, 5, {3, 3}, 144, clWhite},
+        {"96 dpi again", linked, bold, Rect(0, 0, 200, 240), true, 5, {3, 3}, 96, clWhite},
+        {"plain words", "plain words in the default font", test, Rect(0, 0, 200, 240), true, 2, {}, 96, clWhite},
+        {"a nested background", nested, test, Rect(0, 0, 200, 240), true, 2, {}, 96, clYellow},
+        {"it under another brush", nested, test, Rect(0, 0, 200, 240), true, 2, {}, 96, clAqua},
+        {"a closed background", closed, test, Rect(0, 0, 200, 240), true, 2, {}, 96, clAqua},
+        {"it under another brush", closed, test, Rect(0, 0, 200, 240), true, 2, {}, 96, clFuchsia},
+    };
+    // clang-format on
+    TSimpleHtmlKeptLayout kept;
+    for (const TPaintStep& step : steps) {
+        const TPaintResult fresh = Paint(step, nullptr);
+        const TPaintResult reused = Paint(step, &kept);
+        ExpectSameInfo(reused.measured, fresh.measured, std::string(step.what) + ", measured");
+        ExpectSameInfo(reused.drawn, fresh.drawn, std::string(step.what) + ", drawn");
+        EXPECT_TRUE(reused.image == fresh.image) << step.what;
+        EXPECT_EQ(reused.measuredFont, fresh.measuredFont) << step.what;
+        EXPECT_EQ(reused.drawnFont, fresh.drawnFont) << step.what;
+        ExpectSameBrush(reused.measuredBrush, fresh.measuredBrush, step.what);
+        ExpectSameBrush(reused.drawnBrush, fresh.drawnBrush, step.what);
+    }
+    bvtest::SaveScreenshot(Paint(steps[0], &kept).image, "kept_layout");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
