@@ -9,9 +9,12 @@
 
 namespace {
 
-// A copy without byte-order marks (StripBom), for TrimView() to look at.
-std::string BomStripped(std::string_view s) {
-    std::string copy(s);
+// The text as StripBom leaves it, for TrimView() to look at: the text itself
+// when there is nothing to strip, which is nearly always, else a stripped
+// copy kept in `copy`. A page is not copied to be looked at.
+std::string_view BomStripped(std::string_view s, std::string& copy) {
+    if (!HasBomToStrip(s)) return s;
+    copy.assign(s);
     StripBom(copy);
     return copy;
 }
@@ -36,8 +39,8 @@ bool ContainsNoCase(std::string_view s, std::string_view word) {
 
 bool LooksLikeHtml(std::string_view s) {
     if (!SniffFileType(s).empty()) return false;
-    const std::string stripped = BomStripped(s);
-    const std::string_view t = TrimView(stripped);
+    std::string copy;
+    const std::string_view t = TrimView(BomStripped(s, copy));
     const bool marker = ContainsNoCase(t, "<!doctype") || ContainsNoCase(t, "<html") ||
                         ContainsNoCase(t, "<head") || ContainsNoCase(t, "<body");
     return marker && t.find('>') != std::string_view::npos;
@@ -45,8 +48,8 @@ bool LooksLikeHtml(std::string_view s) {
 
 bool LooksLikeJavaScript(std::string_view s) {
     if (!SniffFileType(s).empty()) return false;
-    const std::string stripped = BomStripped(s);
-    const std::string_view t = TrimView(stripped);
+    std::string copy;
+    const std::string_view t = TrimView(BomStripped(s, copy));
     if (!t.empty() && t.front() == '<' && t.back() == '>') return false;
     return t.find('{') != std::string_view::npos && t.find('}') != std::string_view::npos &&
            ContainsNoCase(t, "function");

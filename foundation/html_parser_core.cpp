@@ -500,6 +500,7 @@ TMyHtmlElementList::TLinkView TMyHtmlElementList::LinkView(std::size_t index) co
     if (const TMyHtmlElem* o = ObjectOf(index)) {
         v.TagCode = o->TagCode;
         v.LinkDone = o->LinkDone;
+        v.IsClose = o->IsClose;
         v.TagText = o->TagText;
         v.RawLink = o->RawLink;
         v.Link = o->Link;
@@ -508,6 +509,7 @@ TMyHtmlElementList::TLinkView TMyHtmlElementList::LinkView(std::size_t index) co
     const TRecord& r = Record(index);
     v.TagCode = r.TagCode;
     v.LinkDone = (r.Bits & kLinkDone) != 0;
+    v.IsClose = (r.Bits & kIsClose) != 0;
     v.TagText = RecordText(index);
     if ((r.Bits & kSide) != 0) {
         if (const TSide* side = FindSide(index)) {
@@ -572,10 +574,14 @@ constexpr std::size_t kLongestTagName = 24;
 
 }  // namespace
 
-void TMyHtmlParserCore::Parse() {
+void TMyHtmlParserCore::Parse() { Parse(Html); }
+
+void TMyHtmlParserCore::Parse(std::string_view page) {
     using List = TMyHtmlElementList;
     Clear();
-    Html = RemoveConditionalComments(Html);
+    // The page may be Html itself: the new text is complete before Html
+    // takes it.
+    Html = RemoveConditionalComments(page);
     AnchorNamesReady = false;
     AnchorNames.clear();
     anchorKeys_.clear();

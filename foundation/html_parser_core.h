@@ -248,6 +248,7 @@ public:
     struct TLinkView {
         std::uint8_t TagCode = 0;
         bool LinkDone = false;
+        bool IsClose = false;  // written with "/" before the name
         std::string_view TagText;
         std::string_view RawLink;
         std::string_view Link;
@@ -361,6 +362,9 @@ public:
 
     // Rebuilds Elements from Html.
     void Parse();
+    // Html := the page, then Parse; the page is read once, without a copy
+    // of it beside the one Html keeps.
+    void Parse(std::string_view page);
     // Frees every element.
     void Clear();
     std::int32_t GetCount() const;

@@ -92,7 +92,7 @@ int LeadingMarkLength(const Byte* b, std::size_t n) {
 }
 
 // Position of the next EF BB BF at or after from, or npos.
-std::size_t FindFeff(const std::string& s, std::size_t from) {
+std::size_t FindFeff(std::string_view s, std::size_t from) {
     const char* base = s.data();
     const std::size_t n = s.size();
     while (from + 3 <= n) {
@@ -291,6 +291,12 @@ bool IsUtf8Text(std::string_view s) {
 bool HasUtf16Bom(std::string_view s) {
     const int kind = DetectBom(s);
     return kind == 1 || kind == 2;
+}
+
+bool HasBomToStrip(std::string_view s) {
+    // With no EF BB BF anywhere, StripBom looks at the leading mark alone.
+    return FindFeff(s, 0) != std::string::npos ||
+           LeadingMarkLength(reinterpret_cast<const Byte*>(s.data()), s.size()) > 0;
 }
 
 void StripBom(std::string& s) {

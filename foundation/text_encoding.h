@@ -11,6 +11,8 @@ bool IsValidUtf8(std::string_view s);
 bool IsUtf8Text(std::string_view s);
 bool HasUtf16Bom(std::string_view s);
 void StripBom(std::string& s);
+// Whether StripBom would change the text.
+bool HasBomToStrip(std::string_view s);
 std::string AnyTextToUtf8(std::string s);
 // Appends the UTF-8 bytes of one code point (up to U+10FFFF).
 void AppendUtf8(std::string& out, char32_t c);

@@ -14,7 +14,6 @@
 #include "foundation/file_paths.h"
 #include "foundation/file_type_sniffing.h"
 #include "foundation/html_parser_core.h"
-#include "foundation/markup_cleaning.h"
 #include "foundation/string_case.h"
 #include "foundation/string_routines.h"
 #include "foundation/url_coding.h"
@@ -52,7 +51,9 @@ bool IsNonPageResponse(std::string_view headers, std::string_view body) {
 }
 
 // An element that is a script's end tag.
-bool IsScriptEnd(const TMyHtmlElem& e) { return e.TagCode == tcScriptClose || (e.TagCode == tcScript && e.IsClose); }
+bool IsScriptEnd(const TMyHtmlElementList::TLinkView& e) {
+    return e.TagCode == tcScriptClose || (e.TagCode == tcScript && e.IsClose);
+}
 
 int RowCount() {
     if (IResultGrid* grid = Engine().Ui.Grid) return grid->GetCount();
@@ -85,8 +86,8 @@ bool AddPageLinks(const TBookmark& page, const std::string& pageUrl, std::string
     const TFollowFilter follow(s.CrawlDontFollowUrls);
     TGridUpdate update(s.Ui.Grid);
     TMyHtmlParserCore parser;
-    parser.Html = RemoveConditionalComments(body);
-    parser.Parse();
+    // Parse rewrites the conditional-comment markers as it takes the page.
+    parser.Parse(body);
     parser.ExtractLinks(pageUrl);
     parser.ExtractBackground(pageUrl);
     parser.ExtractStyleSheets(pageUrl);
@@ -94,11 +95,14 @@ bool AddPageLinks(const TBookmark& page, const std::string& pageUrl, std::string
     bool added = false;
     // Markup that a script builds in its strings is no link of the page:
     // everything between a script's start and its end tag is passed over.
+    // The elements are read through their link views, which make no
+    // element objects.
     bool inScript = false;
-    const std::size_t count = parser.Elements.size();
+    const TMyHtmlElementList& elements = parser.Elements;
+    const std::size_t count = elements.size();
     for (std::size_t k = 0; k < count; ++k) {
         if (RowCount() >= kCrawlRowLimit) break;
-        const TMyHtmlElem& e = *parser.Elements[k];
+        const TMyHtmlElementList::TLinkView e = elements.LinkView(k);
         if (inScript) {
             if (IsScriptEnd(e)) inScript = false;
             continue;
@@ -106,14 +110,16 @@ bool AddPageLinks(const TBookmark& page, const std::string& pageUrl, std::string
         if (e.TagCode == tcScript && !e.IsClose) inScript = true;
         if (e.Link.empty()) continue;
 
-        std::string link = e.Link;
-        if (!s.CrawlExternalLinks && CrackUrl(link).sDomain != rootDomain) continue;
-        if (IsLocalFileUrl(link)) link = RemoveUrlQuery(link);
-        link = RemoveUrlAnchor(link);
+        // The tests only read, so their order is free: most links of a site
+        // are known by the time a page is read, and the known test is the
+        // cheapest, so it goes first. The site test reads the link as found.
+        const std::string link =
+            IsLocalFileUrl(e.Link) ? RemoveUrlAnchor(RemoveUrlQuery(e.Link)) : RemoveUrlAnchor(e.Link);
+        if (IsKnownUrl(link)) continue;
+        if (!s.CrawlExternalLinks && CrackUrl(e.Link).sDomain != rootDomain) continue;
         if (!follow.Allows(link)) continue;
         const bool http = IsHttpUrl(link);
         if (!(http || (rootLocal && IsLocalFileUrl(link)))) continue;
-        if (IsKnownUrl(link)) continue;
         AddCrawledLink(link, page);
         added = true;
     }

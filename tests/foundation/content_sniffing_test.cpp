@@ -76,6 +76,19 @@ TEST(LooksLikeJavaScriptTest, Table) {
     for (const Case& c : cases) EXPECT_EQ(LooksLikeJavaScript(c.text), c.want) << c.text;
 }
 
+// Both tests read the text as StripBom leaves it: without every EF BB BF,
+// wherever it stands, and without a leading UTF-16 or UTF-32 mark.
+TEST(ContentSniffingTest, ByteOrderMarksAnywhereAreLookedPast) {
+    EXPECT_TRUE(LooksLikeHtml("<ht\xEF\xBB\xBFml><body>x</body>"));
+    EXPECT_TRUE(LooksLikeHtml("<p>x</p>\n\xEF\xBB\xBF<BODY>"));
+    EXPECT_FALSE(LooksLikeHtml("<ht\xEF\xBBml>"));  // not a whole mark
+    // Without its marks the text is one tag pair, which is no script.
+    EXPECT_FALSE(LooksLikeJavaScript("<b>{ function }</b>\xEF\xBB\xBF"));
+    EXPECT_FALSE(LooksLikeJavaScript(Bytes({0xFF, 0xFE}) + "<b>{ function }</b>"));
+    EXPECT_FALSE(LooksLikeJavaScript(Bytes({0x00, 0x00, 0xFE, 0xFF}) + "<b>{ function }</b>"));
+    EXPECT_TRUE(LooksLikeJavaScript(Bytes({0xFE}) + "<b>{ function }</b>"));  // not a whole mark
+}
+
 TEST(GetBodyTextKindTest, Table) {
     struct Case {
         std::string text;

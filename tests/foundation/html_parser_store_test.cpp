@@ -168,6 +168,100 @@ TEST(HtmlElementStoreTest, LinkViewsReadAsTheObjects) {
     }
 }
 
+// The close flag of a link view tells an end tag written with "/" before the
+// name from an opening or self-closed one, in any letter case and with any
+// attributes; it reads the same from records and from element objects.
+TEST(HtmlElementStoreTest, LinkViewsCarryTheCloseFlag) {
+    struct TCase {
+        std::string html;
+        std::string expected;  // per element: its code, "/" when it is closing
+    };
+    const TCase cases[] = {
+        {"<script>", "138"},
+        {"</script>", "139/"},
+        {"<script/>", "138"},
+        {"<script src='a.js' />", "138"},
+        {"<SCRIPT>x</SCRIPT>", "138 1 139/"},
+        {"<Script type=\"text/javascript\" src=\"a.js\"></sCrIpT >", "138 139/"},
+        {"< / script>", "139/"},
+        {"</ script>", "139/"},
+        // Codes without a closing form keep their code and carry the flag.
+        {"<br/></br>", "4 4/"},
+        {"</frame>", "29/"},
+        {"</nosuch>", "0/"},
+        {"<a href='x.htm'>t</a>", "109 1 110/"},
+    };
+    const auto describe = [](const TMyHtmlParserCore& p) {
+        std::string out;
+        for (std::size_t k = 0; k < p.Elements.size(); ++k) {
+            const TMyHtmlElementList::TLinkView v = p.Elements.LinkView(k);
+            out += (k > 0 ? " " : "") + std::to_string(v.TagCode) + (v.IsClose ? "/" : "");
+        }
+        return out;
+    };
+    for (const TCase& c : cases) {
+        TMyHtmlParserCore p;
+        p.Html = c.html;
+        p.Parse();
+        p.ExtractLinks("http://example.com/");
+        EXPECT_EQ(describe(p), c.expected) << c.html;
+        for (std::int32_t i = 0; i < p.GetCount(); ++i) {
+            const TMyHtmlElem& e = *p.GetElement(i);
+            EXPECT_EQ(p.Elements.LinkView(static_cast<std::size_t>(i)).IsClose, e.IsClose) << c.html << " " << i;
+        }
+        EXPECT_EQ(describe(p), c.expected) << c.html << " (objects)";
+    }
+}
+
+// Reading a parsed page's links through the link views costs no allocation,
+// however many elements the page has.
+TEST(HtmlElementStoreTest, LinkViewWalkAllocatesNothing) {
+    TMyHtmlParserCore p;
+    p.Html = ManyLinks(3000);
+    p.Parse();
+    p.ExtractLinks("http://example.com/doc/index.html");
+    p.ExtractBackground("http://example.com/doc/index.html");
+    p.ExtractStyleSheets("http://example.com/doc/index.html");
+    std::size_t links = 0;
+    const std::size_t before = g_allocations;
+    for (std::size_t k = 0; k < p.Elements.size(); ++k)
+        if (!p.Elements.LinkView(k).Link.empty()) ++links;
+    EXPECT_EQ(g_allocations - before, 0u);
+    EXPECT_EQ(links, 3000u + 60u);  // the anchors and the forms' actions
+}
+
+// Parsing a page handed in reads as setting Html to it and parsing: the same
+// Html (conditional-comment variants rewritten) and the same elements, also
+// when the page handed in is Html itself.
+TEST(HtmlElementStoreTest, ParseOfAPageReadsAsParseOfHtml) {
+    const std::string pages[] = {
+        "<!--[ if IE]><a href='ie.htm'>ie</a><[endif]--><a href='a.htm'>a</a></ p>",
+        "<base href='http://base.org/b/'><script src=s.js></script><img data-src=l.png src=b.gif>",
+        ManyLinks(500),
+        "",
+    };
+    TMyHtmlParserCore rewritten;
+    rewritten.Parse(pages[0]);
+    EXPECT_EQ(rewritten.Html, "<!--[if IE]><a href='ie.htm'>ie</a><![endif]--><a href='a.htm'>a</a></p>");
+    for (const std::string& page : pages) {
+        TMyHtmlParserCore expected;
+        expected.Html = page;
+        expected.Parse();
+        TMyHtmlParserCore fromPage;
+        fromPage.Parse(page);
+        EXPECT_EQ(fromPage.Html, expected.Html);
+        EXPECT_EQ(fromPage.BaseHref, expected.BaseHref);
+        TMyHtmlParserCore fromItsHtml;
+        fromItsHtml.Html = page;
+        fromItsHtml.Parse(fromItsHtml.Html);
+        EXPECT_EQ(fromItsHtml.Html, expected.Html);
+        for (TMyHtmlParserCore* p : {&expected, &fromPage, &fromItsHtml}) p->ExtractLinks("http://example.com/d/p.htm");
+        const std::vector<std::string> want = DescribeAll(expected);
+        EXPECT_EQ(DescribeAll(fromPage), want) << page.substr(0, 80);
+        EXPECT_EQ(DescribeAll(fromItsHtml), want) << page.substr(0, 80);
+    }
+}
+
 // A record keeps lengths up to 65534 itself; longer texts and tags are
 // looked up beside the records and must come back whole.
 TEST(HtmlElementStoreTest, LongTextsAndTagsComeBackWhole) {

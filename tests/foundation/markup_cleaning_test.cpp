@@ -56,6 +56,23 @@ TEST(RemoveConditionalCommentsTest, SameTextAsRepeatedReplaceAll) {
     }
 }
 
+// Rewriting a rewritten text changes nothing, so a page reads the same to the
+// tokenizer (which rewrites what it is given) whether it was rewritten before
+// or not.
+TEST(RemoveConditionalCommentsTest, RewrittenTextStaysAsItIs) {
+    const std::string pieces[] = {"<",     "/",  " ",   "  ",  "!", "--", "[",  "]",   "endif",
+                                  "ENDIF", "if", " if", "-->", ">", "x",  "<[", "<![", "<!--["};
+    std::mt19937 rng(54321);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> len(0, 40);
+    for (int round = 0; round < 5000; ++round) {
+        std::string in;
+        for (int k = len(rng); k > 0; --k) in += pieces[pick(rng)];
+        const std::string once = RemoveConditionalComments(in);
+        ASSERT_EQ(RemoveConditionalComments(once), once) << in;
+    }
+}
+
 TEST(RemoveScriptsAndStylesTest, Table) {
     const Case cases[] = {
         // Inline and external scripts go, the text between them stays.

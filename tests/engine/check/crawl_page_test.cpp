@@ -261,6 +261,52 @@ TEST_F(CrawlPageTest, LinksBuiltInsideScriptsAreNotAdded) {
               (Links{"http://www.site.test/lib.js", "http://www.site.test/real.html"}));
 }
 
+// A script block runs to its end tag in any letter case; a self-closed
+// script tag opens a block as browsers read it; noscript content is markup
+// of the page; a script never closed hides the rest of the page.
+TEST_F(CrawlPageTest, ScriptBlocksEndAtTheirEndTagOnly) {
+    struct TCase {
+        std::string markup;
+        Links expected;
+    };
+    const std::string in = "<a href=\"/in.html\">x</a>";
+    const std::string after = Anchor("/after.html");
+    const TCase cases[] = {
+        {"<SCRIPT>document.write('" + in + "');</SCRIPT>" + after, {"http://www.site.test/after.html"}},
+        {"<script type=\"text/javascript\">s = '" + in + "';</Script >" + after, {"http://www.site.test/after.html"}},
+        {"<script src=\"/one.js\"/>" + in + "</script>" + after,
+         {"http://www.site.test/one.js", "http://www.site.test/after.html"}},
+        {"<noscript>" + Anchor("/nojs.html") + "</noscript>" + after,
+         {"http://www.site.test/nojs.html", "http://www.site.test/after.html"}},
+        {"<script>var s = '" + in + "';" + after, {}},
+    };
+    for (const TCase& c : cases) {
+        ClearBookmarks();
+        Use(TCrawlSettings{});
+        EXPECT_EQ(Crawl("http://www.site.test/", 0, kHtmlType, Page(c.markup)), c.expected) << c.markup;
+    }
+}
+
+// Every element that carries an address adds it, in document order: the
+// extractions' links, images, backgrounds and style sheets, resolved against
+// the page's base; a url() in style text adds nothing.
+TEST_F(CrawlPageTest, EveryLinkCarryingElementInDocumentOrder) {
+    Use(TCrawlSettings{});
+    const std::string body =
+        "<html><head><base href=\"http://www.site.test/docs/\"><link rel=\"stylesheet\" href=\"main.css\">"
+        "<style>@import url(\"print.css\"); p { background: url(bg.png) }</style></head><body>"
+        "<frameset><frame src=\"frame.html\"></frameset><iframe src=\"inner.html\"></iframe>"
+        "<map><area href=\"area.html\"></map><img src=\"pic.png\"><img data-src=\"lazy.png\" src=\"blank.gif\">"
+        "<table background=\"table.png\"><tr><td>x</td></tr></table><embed src=\"movie.swf\">"
+        "<input type=\"image\" src=\"button.png\"><a href=\"page.html#part\">p</a>"
+        "<form action=\"send.cgi\"></form></body></html>";
+    const std::string d = "http://www.site.test/docs/";
+    EXPECT_EQ(
+        Crawl("http://www.site.test/", 0, kHtmlType, body),
+        (Links{d, d + "main.css", d + "print.css", d + "frame.html", d + "inner.html", d + "area.html", d + "pic.png",
+               d + "lazy.png", d + "table.png", d + "movie.swf", d + "button.png", d + "page.html", d + "send.cgi"}));
+}
+
 TEST_F(CrawlPageTest, LocalRootTakesLocalAndWebLinksButReadsNoFilesOfOtherKinds) {
     TCrawlSettings local;
     local.root = "file:///srv/site/index.html";
