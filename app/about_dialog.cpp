@@ -12,6 +12,7 @@
 #include "controls/form_preparation.h"
 #include "controls/label.h"
 #include "controls/qv_link_label.h"
+#include "engine/sources/program_paths.h"
 #include "foundation/dpi_scaling.h"
 #include "foundation/shell_open.h"
 
@@ -58,9 +59,9 @@ TQVLinkLabel* MakeLink(const QString& name, const QString& caption, QWidget* par
 
 }  // namespace
 
-void OpenHelpPage() { OpenDocument(kHelpPageUrl); }
+void OpenHelpPage() { OpenDocument(HelpPageFile()); }
 
-void OpenHomePage() { OpenDocument(kHomePageUrl); }
+void OpenHomePage() { OpenHelpPage(); }
 
 TdlgAbout::TdlgAbout(QWidget* owner) : TModalDialog(owner) {
     setObjectName(QStringLiteral("dlgAbout"));

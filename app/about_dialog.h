@@ -1,7 +1,7 @@
 #pragma once
 // The about box: the program's icon and name with its version, links to the
-// online help and the home page, and an OK button. Also the two commands
-// that open those pages, for the main window's Help menu.
+// help and the home page, and an OK button. Also the two commands that open
+// those pages, for the main window's Help menu.
 
 #include "app/modal_dialog.h"
 
@@ -12,11 +12,9 @@ class TButton;
 class TLabel;
 class TQVLinkLabel;
 
-// The product's online help page and home page.
-inline constexpr const char* kHelpPageUrl = "https://brokvine.example/help/";
-inline constexpr const char* kHomePageUrl = "https://brokvine.example/";
-
-// Hand the page to the desktop (OpenDocument).
+// Hand the help page shipped beside the program to the desktop
+// (OpenDocument). Until the product has a home page of its own, the home
+// page is that help page too.
 void OpenHelpPage();
 void OpenHomePage();
 

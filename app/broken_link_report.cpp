@@ -233,5 +233,9 @@ void BuildBrokenLinkReport() {
         ui.ShowInfoMessage(TranslateText("The report could not be written:") + std::string(kCrLf) + fileName);
         return;
     }
-    OpenDocument(fileName);
+    // Without a browser to show it the report is still there: the user can
+    // open it by hand.
+    if (!OpenDocument(fileName))
+        ui.ShowInfoMessage(TranslateText("The report could not be opened in a browser. It was saved as:") +
+                           std::string(kCrLf) + fileName);
 }

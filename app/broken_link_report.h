@@ -10,7 +10,8 @@
 // Writes "bv" + a unique time stamp + ".htm" into the report folder with the
 // URLs that have an error code, a warning or a redirection (rows from the
 // last to the first in creation order) and opens it. When the file cannot be
-// written nothing is opened and the user is told so.
+// written nothing is opened and the user is told so; when it cannot be
+// opened, a message names the file.
 void BuildBrokenLinkReport();
 
 // "<", ">" and the double quote as "&lt;", "&gt;" and "&quot;"; "&" stays,

@@ -211,7 +211,7 @@ void TfrmMain::CreateMenus() {
     PopupMenu1->addMenu(mnuRightLinkedFromPageURL);
     mnuRightDelete = AddItem(PopupMenu1, "mnuRightDelete", "Edit/Delete\tCtrl+Enter", kCmdImageEdit,
                              [this] { mnuRightDeleteClick(); });
-    mnuAddToExclusionList = AddItem(PopupMenu1, "mnuAddToExclusionList", "Add URL to Exlusion List...", -1,
+    mnuAddToExclusionList = AddItem(PopupMenu1, "mnuAddToExclusionList", "Add URL to Exclusion List...", -1,
                                     [this] { mnuAddToExclusionListClick(); });
     PopupMenu1->addSeparator();
     mnuCheckSelectedBookmarks = AddItem(PopupMenu1, "mnuCheckSelectedBookmarks", "Check selected pages\tCtrl+K",

@@ -361,7 +361,7 @@ void TfrmMain::EditBookmarkInBrowser() {
     TEngineState& s = Engine();
     if (!IsBrowserSource()) {
         MyShowMessage(s.CurrentSource, TranslateText("QV-Brokvine cannot change the selected document.<br><br>Dead "
-                                                     "links must be changed or deleted directly in the orginal "
+                                                     "links must be changed or deleted directly in the original "
                                                      "document."));
         return;
     }

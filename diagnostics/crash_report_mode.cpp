@@ -19,14 +19,24 @@
 #include "diagnostics/trace_process.h"
 #include "diagnostics/trace_text.h"
 #include "platform/command_line.h"
+#include "platform/private_temp.h"
 #include "platform/safe_files.h"
 
 namespace {
 
+// The folder part of a file name, with its trailing "/".
+std::string FolderOf(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// A record lies directly in the private temp folder, or, when someone else
+// holds that one's name, in a spare folder of ours.
 bool IsAcceptedCrashReportFile(const std::string& name) {
-    const std::string folder = TraceTempPath();
-    if (folder.empty() || name.size() <= folder.size() || name.compare(0, folder.size(), folder) != 0) return false;
-    if (name.find('/', folder.size()) != std::string::npos) return false;
+    const std::string folder = FolderOf(name);
+    if (folder.empty() || folder.size() == name.size()) return false;
+    const std::string temp = TraceTempPath();
+    if (temp.empty() ? !IsSpareTempFolder(folder) : folder != temp) return false;
     // lstat: a link is refused, and so is anything that could block a read.
     struct stat st {};
     return ::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -95,6 +105,8 @@ void HandleCrashReportSwitch(int& argc, char** argv) {
     const TCrashedProcess crashed = parsed ? ExamineCrashedProcess(record) : TCrashedProcess();
     // The crashed process ends as soon as the record is gone.
     ::unlink(recordFile.c_str());
+    // A spare folder held the record alone (only an empty folder goes).
+    if (IsSpareTempFolder(FolderOf(recordFile))) ::rmdir(FolderOf(recordFile).c_str());
     if (!parsed) TraceTerminateSelf();
     // Started from a dying process: whoever read its output may be gone,
     // and a closed pipe must not end this one.

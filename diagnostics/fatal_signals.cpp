@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <new>
 
@@ -24,6 +25,7 @@
 #include "diagnostics/trace_files.h"
 #include "diagnostics/trace_time.h"
 #include "platform/command_line.h"
+#include "platform/private_temp.h"
 #include "platform/safe_files.h"
 
 extern char** environ;
@@ -43,6 +45,9 @@ const std::string_view kRecordMagic = "brokvine crash record\n";
 // Everything the handler needs, made when the handlers are installed and
 // never changed or freed afterwards.
 struct THandlerPlan {
+    // The folder of its own the record goes to when the private temp folder
+    // is refused (empty when that one is used); removed when it is empty.
+    std::string spareFolder;
     std::string recordFile;
     std::string program;
     std::string switchArgument;  // /crashreport="<record file>"
@@ -246,18 +251,35 @@ void OnFatalSignal(int sig, siginfo_t* info, void* context) {
     const TMyExcept* reporter = MyExcept;
     const THandlerPlan* plan = g_plan.load();
     if (reporter && plan && !reporter->TerminateMode.load()) ReportCrash(*plan, *reporter, self, sig, info, context);
+    // Succeeds only once the record is gone; else the new instance removes it.
+    if (plan && !plan->spareFolder.empty()) ::rmdir(plan->spareFolder.c_str());
     ::_exit(0);
+}
+
+// At a normal end the spare folder, which held no record, goes.
+void RemoveSpareFolder() {
+    const THandlerPlan* plan = g_plan.load();
+    if (plan && !plan->spareFolder.empty()) ::rmdir(plan->spareFolder.c_str());
 }
 
 // ------------------------------------------------------ made at install
 
 // The crash record's file and the new instance's argv and start options;
-// nullptr when the private temp folder or the program is unknown.
+// nullptr when no private folder can hold the record or the program is
+// unknown. When someone else holds the private temp folder's name, a spare
+// folder of our own holds the record: a crash is still reported.
 THandlerPlan* MakePlan() {
-    const std::string temp = TraceTempPath();
     const std::string program = ProgramPath();
-    if (temp.empty() || program.empty()) return nullptr;
+    if (program.empty()) return nullptr;
+    std::string temp = TraceTempPath();
+    std::string spare;
+    if (temp.empty()) {
+        temp = MakeSpareTempFolder();
+        if (temp.empty()) return nullptr;
+        spare = temp.substr(0, temp.size() - 1);
+    }
     auto* plan = new THandlerPlan;
+    plan->spareFolder = spare;
     // Only this process uses its id while it lives; a record left by an
     // earlier process of the same id is written over.
     plan->recordFile = temp + "crashreport" + std::to_string(::getpid());
@@ -441,6 +463,7 @@ void InstallFatalSignalHandlers() {
     if (g_installed.exchange(true)) return;
     PrepareUnwinder();
     g_plan.store(MakePlan());
+    if (const THandlerPlan* plan = g_plan.load(); plan && !plan->spareFolder.empty()) std::atexit(RemoveSpareFolder);
 
     // The installing thread's stack is never given back: the handler may run
     // until the very end of the process. Traced workers get their own when

@@ -10,7 +10,8 @@
 // name token).
 //
 // It writes the crash's facts (a crash record) with open/write to a file
-// named beforehand in the private temp folder, starts the program again
+// named beforehand in the private temp folder (or, when someone else holds
+// that folder's name, in a spare folder of its own), starts the program again
 // with /crashreport="<record file>" and waits, at most 3 seconds, until that
 // instance has taken the call stacks of this process (it deletes the record
 // then); then it ends the process with exit code 0. The new instance, where

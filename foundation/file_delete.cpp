@@ -15,6 +15,7 @@
 #include "foundation/file_queries.h"
 #include "foundation/module_startup.h"
 #include "platform/answer_hook.h"
+#include "platform/safe_files.h"
 
 namespace fs = std::filesystem;
 
@@ -114,9 +115,7 @@ bool ForceDirs(const std::string& path) {
     if (path.empty()) return false;
     try {
         TMyLockGuard lock(MyToolLock());
-        std::error_code ec;
-        fs::create_directories(path, ec);
-        return fs::is_directory(path, ec);
+        return CreateFolders(path);
     } catch (...) {
         return false;
     }
@@ -197,7 +196,15 @@ bool CopyFileTo(const std::string& source, const std::string& target) {
         TMyLockGuard lock(MyToolLock());
         std::error_code ec;
         const bool copied = fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
-        return copied && !ec;
+        if (!copied || ec) return false;
+        // The copy takes the source's permissions; in a private folder it is
+        // kept to the owner like every new file there.
+        struct stat st {};
+        if (::stat(target.c_str(), &st) == 0) {
+            const mode_t mode = ModeForNewEntry(target, st.st_mode & 07777);
+            if (mode != (st.st_mode & 07777)) ::chmod(target.c_str(), mode);
+        }
+        return true;
     } catch (...) {
         return false;
     }

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-// True when the folder and all missing parents exist afterwards.
+// True when the folder and all missing parents exist afterwards. New
+// folders inside a private one are private too (CreateFolders).
 bool ForceDirs(const std::string& path);
 // True when the entry (not a folder; a symbolic link itself, not its target)
 // existed and was deleted.

@@ -224,7 +224,8 @@ bool AppendTextLine(const std::string& name, std::string_view text) {
         TMyLockGuard lock(MyToolLock());
         // Non-blocking open: a pipe without a reader must not hang the
         // caller under the lock; only a regular file is appended to.
-        TFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666));
+        TFd fd(
+            ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, ModeForNewEntry(name, 0666)));
         if (!fd.Valid()) return false;
         struct stat st {};
         if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;

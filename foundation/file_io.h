@@ -21,7 +21,8 @@ bool LoadFileHead(const std::string& name, std::string& content, long long n);
 // 250, 500 and 250 ms; before the second attempt a read-only file (owner
 // write bit clear) gets its write bit back. Each attempt writes a fresh file
 // beside the target and puts it in the target's place, keeping the target's
-// permissions (and a link at the name); a failed write leaves the old file as
+// permissions (and a link at the name); a new file gets ModeForNewEntry's
+// mode (private in a private folder). A failed write leaves the old file as
 // it was. A folder, pipe or device at the name, and a name the file system
 // refuses (too long, empty), are failed writes: nothing is ever written under
 // a shortened name.

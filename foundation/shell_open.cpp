@@ -1,7 +1,15 @@
 #include "foundation/shell_open.h"
 
-#include <QDesktopServices>
+#include <QCoreApplication>
 #include <QDir>
+
+#include <chrono>
+#include <thread>
+
+#include "foundation/module_startup.h"
+#include "foundation/my_timeout.h"
+#include "platform/command_line.h"
+#include "platform/processes.h"
 
 namespace {
 
@@ -9,8 +17,6 @@ TDocumentOpener& Opener() {
     static TDocumentOpener opener;
     return opener;
 }
-
-void OpenWithDesktop(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 }  // namespace
 
@@ -30,11 +36,26 @@ QUrl DocumentUrl(const std::string& document) {
     return QUrl::fromLocalFile(QDir::current().absoluteFilePath(text));
 }
 
-void OpenDocument(const std::string& document) {
-    if (document.empty()) return;
+bool OpenWithDesktopHandler(const QUrl& url, int watchMs) {
+    TProgramStart start;
+    start.file = "xdg-open";
+    start.parameters = QuoteWindowsArgument(url.toString(QUrl::FullyEncoded).toStdString());
+    // Left running when the watch ends: the object's waiter thread reaps it.
+    TChildProcess handler;
+    if (!handler.Start(start)) return false;
+    const bool mainThread = IsMainThread();
+    TMyTimeout watch;
+    watch.StartMilliseconds(watchMs);
+    while (!handler.HasEnded()) {
+        if (watch.IsTimedOut()) return true;
+        if (mainThread && QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return handler.ExitCode() == 0;
+}
+
+bool OpenDocument(const std::string& document) {
+    if (document.empty()) return false;
     const QUrl url = DocumentUrl(document);
-    if (Opener())
-        Opener()(url);
-    else
-        OpenWithDesktop(url);
+    return Opener() ? Opener()(url) : OpenWithDesktopHandler(url);
 }

@@ -8,10 +8,19 @@
 
 #include <QDir>
 
-std::string PrivateTempPath() {
+namespace {
+
+// <system temp>/tollav-<uid>
+std::string PrivateTempName() {
     std::string base = QDir::tempPath().toStdString();
     while (base.size() > 1 && base.back() == '/') base.pop_back();
-    const std::string dir = base + "/tollav-" + std::to_string(::getuid());
+    return base + "/tollav-" + std::to_string(::getuid());
+}
+
+}  // namespace
+
+std::string PrivateTempPath() {
+    const std::string dir = PrivateTempName();
 
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
 
@@ -29,4 +38,22 @@ std::string MakePrivateTempFolder(const std::string& prefix) {
     std::string pattern = base + prefix + "XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) return {};
     return pattern;
+}
+
+std::string MakeSpareTempFolder() {
+    std::string pattern = PrivateTempName() + "-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return {};
+    return pattern + "/";
+}
+
+bool IsSpareTempFolder(const std::string& folder) {
+    const std::string prefix = PrivateTempName() + "-";
+    // The prefix, the six characters mkdtemp chose, the closing "/".
+    if (folder.size() != prefix.size() + 7 || folder.compare(0, prefix.size(), prefix) != 0 || folder.back() != '/')
+        return false;
+    const std::string name = folder.substr(0, folder.size() - 1);
+    if (name.find('/', prefix.size()) != std::string::npos) return false;
+    // lstat: a link planted at the name is refused, never followed.
+    struct stat st {};
+    return ::lstat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }

@@ -13,3 +13,13 @@ std::string PrivateTempPath();
 // trailing "/", or empty when it cannot be made. The names stay short: a
 // program may put a socket there, and a socket path holds at most 107 bytes.
 std::string MakePrivateTempFolder(const std::string& prefix);
+
+// A private folder of its own for when the folder above is refused (someone
+// else holds its name): <system temp>/tollav-<uid>-XXXXXX, made with mkdtemp
+// and so new, ours and mode 0700. Its path with a trailing "/", or empty when
+// it cannot be made.
+std::string MakeSpareTempFolder();
+// True for such a folder (its path with a trailing "/"): directly in the
+// system temp folder, named for this user, a folder (not a link) that is
+// ours and closed to everyone else.
+bool IsSpareTempFolder(const std::string& folder);

@@ -199,6 +199,7 @@ TChildProcess::~TChildProcess() { Release(); }
 
 bool TChildProcess::Start(const TProgramStart& start, const std::function<void(pid_t)>& started) {
     Release();
+    exitCode_ = -1;
     const pid_t pid = Spawn(start, TSpawnMode::Kept, 0, started);
     if (pid <= 0) return false;
     pid_ = pid;
@@ -213,9 +214,11 @@ bool TChildProcess::Start(const TProgramStart& start, const std::function<void(p
 
 bool TChildProcess::HasEnded() {
     if (pid_ <= 0) return true;
-    const pid_t r = waitpid(pid_, nullptr, WNOHANG);
+    int status = 0;
+    const pid_t r = waitpid(pid_, &status, WNOHANG);
     if (r == 0 || (r < 0 && errno == EINTR)) return false;
     // Reaped now, or no longer our child to wait for.
+    if (r == pid_ && WIFEXITED(status)) exitCode_ = WEXITSTATUS(status);
     pid_ = 0;
     return true;
 }

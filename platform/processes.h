@@ -58,6 +58,9 @@ public:
     pid_t Pid() const { return pid_; }
     // True once the program has ended (and was reaped); True without a child.
     bool HasEnded();
+    // The exit code of a program that HasEnded found ended by exiting; -1
+    // while it runs, after a signal ended it, or when it was not reaped here.
+    int ExitCode() const { return exitCode_; }
     // Ends the program with SIGKILL and reaps it. With a process group of
     // its own, every process left in that group goes too, also after the
     // program itself has ended.
@@ -69,6 +72,7 @@ private:
     pid_t pid_ = 0;
     // The process group the program leads; 0 without one.
     pid_t group_ = 0;
+    int exitCode_ = -1;
 };
 
 // The ids of all processes of the system (the numeric entries of /proc).

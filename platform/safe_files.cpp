@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <string>
 
 bool WriteAllToFd(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -22,6 +23,16 @@ bool WriteAllToFd(int fd, std::string_view bytes) {
 
 namespace {
 
+// The folder that holds name: the part before its last "/" ("/" for an entry
+// in the root, "." for a bare name).
+std::string HoldingFolder(const std::string& name) {
+    std::string path = name;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // A fresh name beside name, unique within the process. A long last part is
 // shortened so that the fresh name stays within the file system's limit.
 std::string NameBeside(const std::string& name) {
@@ -36,8 +47,28 @@ std::string NameBeside(const std::string& name) {
 
 }  // namespace
 
+mode_t ModeForNewEntry(const std::string& name, mode_t mode) {
+    struct stat st {};
+    if (::stat(HoldingFolder(name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return mode;
+    return (st.st_mode & 077) == 0 ? (mode & ~mode_t{077}) : mode;
+}
+
+bool CreateFolders(const std::string& path) {
+    if (path.empty()) return false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    // Parents first: each one's mode depends on the folder that holds it.
+    const std::size_t slash = trimmed.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !CreateFolders(trimmed.substr(0, slash))) return false;
+    if (::mkdir(trimmed.c_str(), ModeForNewEntry(trimmed, 0777)) != 0 && errno != EEXIST) return false;
+    return ::stat(trimmed.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool ReplaceFileNoFollow(const std::string& name, std::string_view bytes, mode_t mode, bool exactMode) {
     if (name.empty()) return false;
+    if (!exactMode) mode = ModeForNewEntry(name, mode);
     const std::string temp = NameBeside(name);
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);

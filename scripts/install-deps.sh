@@ -11,8 +11,10 @@ packages=(
   libbrotli-dev libpcre2-dev libunwind-dev libdw-dev
   # openbox: a small window manager for the tests of where windows go.
   libx11-dev libxtst-dev xvfb xauth openbox
-  # fonts-droid-fallback: the glyphs of other scripts (CJK) in names.
-  chromium fonts-dejavu-core fonts-liberation fonts-droid-fallback
+  # fonts-droid-fallback: the glyphs of other scripts (CJK) in names;
+  # xdg-utils: xdg-open, which hands the report and the help page to the
+  # default browser.
+  chromium fonts-dejavu-core fonts-liberation fonts-droid-fallback xdg-utils
   libgumbo-dev libxml2-dev python3.11-doc
   clang-format ca-certificates mold
 )

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts brokvine.
+# Installs what is missing, builds and starts brokvine. It is a desktop
+# program: without a display it builds, says where to start it, and ends.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/install-deps.sh"
 bash "$here/scripts/build.sh" release
 exe="$here/build/release/bin/brokvine"
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec "$exe" "$@"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "brokvine needs a desktop session (no DISPLAY or WAYLAND_DISPLAY here): start it from a terminal in that session with: bash $here/scripts/run.sh" >&2
+  exit 1
 fi
-echo "No display found: starting brokvine on a virtual X server (xvfb-run)." >&2
-exec xvfb-run -a "$exe" "$@"
+exec "$exe" "$@"

@@ -24,6 +24,8 @@ std::string EngineProgramFolder() {
     return ExcludeTrailingDelimiters(slash == std::string::npos ? std::string() : file.substr(0, slash));
 }
 
+std::string HelpPageFile() { return EngineProgramFolder() + "/help.html"; }
+
 void InitProgramPaths() {
     TEngineState& s = Engine();
     s.ExclusionList.Clear();
@@ -42,6 +44,10 @@ void InitProgramPaths() {
         if (appData.size() > 4 && MyDirectoryExists(appData)) {
             s.DataDir = appData + "/tollav/QV-Brokvine";
             inProgramFolder = false;
+            // Bookmarks, results and reports are the user's own: a new data
+            // folder is closed to other accounts, and so is everything made
+            // in it. One left by an earlier run keeps its modes.
+            CreatePrivateFolders(s.DataDir);
         }
     }
 

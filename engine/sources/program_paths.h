@@ -9,6 +9,8 @@
 std::string EngineProgramFile();
 // Its folder, without a trailing "/".
 std::string EngineProgramFolder();
+// The help page shipped beside the program, its pictures beside it.
+std::string HelpPageFile();
 
 // Empties the exclusion list, clears the abort flag, chooses the data folder,
 // sets and creates the folders and gives the running-check variables, the

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -12,6 +14,7 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <utility>
@@ -53,8 +56,10 @@ protected:
         grid.Bind(Engine().Ui);
         CreateBookmarkList();
         Engine().Ui.ShowInfoMessageHook = [this](std::string_view text) { messages.emplace_back(text); };
-        previousOpener =
-            SetDocumentOpener([this](const QUrl& url) { opened.push_back(url.toLocalFile().toStdString()); });
+        previousOpener = SetDocumentOpener([this](const QUrl& url) {
+            opened.push_back(url.toLocalFile().toStdString());
+            return true;
+        });
         previousSleep = SetFileRetrySleep([](int) {});
     }
     void TearDown() override {
@@ -264,6 +269,41 @@ TEST_F(BrokenLinkReportTest, AReportThatCannotBeWrittenIsNotOpenedAndTheUserIsTo
     EXPECT_TRUE(std::regex_match(messages[0].substr(head.size()), std::regex(R"(bv\d{18,}\.htm)"))) << messages[0];
     EXPECT_EQ(FilesIn(parent), std::vector<std::string>{"reports"});
     EXPECT_EQ(bvtest::ReadFileBytes(Engine().ReportDir), "not a folder");
+}
+
+// The desktop's handler (a stand-in xdg-open on PATH) ends with an error
+// code, as it does where no browser can be started: the written report is
+// named in a message, so the user can open it by hand. A handler that
+// succeeds gets no message.
+TEST_F(BrokenLinkReportTest, AReportThatCannotBeOpenedIsNamedInAMessage) {
+    const std::string bin = env.Dir().File("bin");
+    const std::string argument = env.Dir().File("argument");
+    QDir().mkpath(QString::fromStdString(bin));
+    const std::string previousPath = qEnvironmentVariable("PATH").toStdString();
+    ::setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+    SetDocumentOpener({});
+    Engine().CurrentSource = std::string(kSourceTextFile);
+    Add("http://a.test/", "404", "Not Found");
+
+    for (const int code : {1, 0}) {
+        messages.clear();
+        bvtest::WriteFileBytes(bin + "/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + argument + "'\nexit " +
+                                                      std::to_string(code) + "\n");
+        ::chmod((bin + "/xdg-open").c_str(), 0755);
+        BuildBrokenLinkReport();
+
+        const std::string url = bvtest::ReadFileBytes(argument);
+        const std::string report = QUrl(QString::fromStdString(url)).toLocalFile().toStdString();
+        EXPECT_EQ(url.rfind("file://" + Engine().ReportDir + "/bv", 0), 0u) << url;
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(report))) << report;
+        if (code == 0) {
+            EXPECT_TRUE(messages.empty()) << messages.at(0);
+        } else {
+            EXPECT_EQ(messages, std::vector<std::string>{
+                                    "The report could not be opened in a browser. It was saved as:\r\n" + report});
+        }
+    }
+    ::setenv("PATH", previousPath.c_str(), 1);
 }
 
 TEST(BrokenLinkReportStatus, TestsAreCaseSensitiveSubstringTests) {

@@ -105,7 +105,10 @@ protected:
             boxes.push_back(request.text);
             return IDOK;
         });
-        SetDocumentOpener([this](const QUrl& url) { opened.push_back(url.toString().toStdString()); });
+        SetDocumentOpener([this](const QUrl& url) {
+            opened.push_back(url.toString().toStdString());
+            return true;
+        });
         fake = bin.File("google-chrome");
     }
     void TearDown() override {

@@ -78,7 +78,10 @@ TEST_F(BrowserRecheckWindow, ACloseAfterFiveRechecksLeavesNoBrowserFolderOrJobBe
 
 TEST_F(BrowserRecheckWindow, ACheckOfOneRowKeepsTheRedirectsOfTheOthersInTheReport) {
     std::vector<std::string> opened;
-    SetDocumentOpener([&](const QUrl& url) { opened.push_back(url.toLocalFile().toStdString()); });
+    SetDocumentOpener([&](const QUrl& url) {
+        opened.push_back(url.toLocalFile().toStdString());
+        return true;
+    });
     bvtest::FakeRecheckRunner runner;
     Open();
     Engine().CurrentSource = std::string(kSourceTextFile);

@@ -109,8 +109,10 @@ protected:
             boxes.push_back(r.text);
             return IDOK;
         });
-        previousOpener_ =
-            SetDocumentOpener([this](const QUrl& url) { opened.push_back(url.toString().toStdString()); });
+        previousOpener_ = SetDocumentOpener([this](const QUrl& url) {
+            opened.push_back(url.toString().toStdString());
+            return true;
+        });
         dialog = std::make_unique<TdlgLog>();
     }
     void TearDown() override {

@@ -38,6 +38,7 @@
 #include "engine/sources/bookmark_list.h"
 #include "engine/sources/bookmark_rows.h"
 #include "engine/sources/last_status.h"
+#include "engine/sources/program_paths.h"
 #include "engine/sources/source_names.h"
 #include "foundation/clipboard.h"
 #include "foundation/dpi_scaling.h"
@@ -71,7 +72,10 @@ class CommandsTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        previousOpener = SetDocumentOpener([this](const QUrl& url) { opened.push_back(url.toString().toStdString()); });
+        previousOpener = SetDocumentOpener([this](const QUrl& url) {
+            opened.push_back(url.toString().toStdString());
+            return true;
+        });
     }
     void TearDown() override {
         Engine().IsCheckRunning = false;
@@ -223,7 +227,7 @@ TEST_F(CommandsTest, CaptionsHintsAndNoShortcutOnAMenuItem) {
         {"mnuRightOpenLinkedFromPage", "Open Page"},
         {"mnuRightCopyLinkedFromPageURL", "Copy URL to Clipboard"},
         {"mnuRightDelete", "Edit/Delete\tCtrl+Enter"},
-        {"mnuAddToExclusionList", "Add URL to Exlusion List..."},
+        {"mnuAddToExclusionList", "Add URL to Exclusion List..."},
         {"mnuCheckSelectedBookmarks", "Check selected pages\tCtrl+K"},
         {"mnuRightCopy", "Copy URL to Clipboard\tCtrl+C"},
         {"mnuRightShowLog", "Show Log...\tCtrl+L"},
@@ -300,7 +304,7 @@ TEST_F(CommandsTest, EachWindowKeyRunsItsCommandOnceWithTheFocusInTheGrid) {
     // Help opened the help page; F9 ran a check of the empty grid; the
     // report of the file source was opened.
     ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0], "https://brokvine.example/help/");
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QString::fromStdString(HelpPageFile())).toString().toStdString());
     EXPECT_NE(opened[1].find("/report/bv"), std::string::npos) << opened[1];
     EXPECT_EQ(Engine().CheckTotal, 0);
 }
@@ -718,6 +722,7 @@ TEST_F(CommandsTest, EnterWaitsForTheModifiersUpToTwoSeconds) {
     SetDocumentOpener([&](const QUrl& url) {
         opened.push_back(url.toString().toStdString());
         releasedAtOpen.push_back(released);
+        return true;
     });
     QTest::keyClick(Tree(), Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(opened, std::vector<std::string>({"http://127.0.0.1:9/a"}));
@@ -807,7 +812,7 @@ TEST_F(CommandsTest, EditDeleteOfAFileSourceExplainsWhyNot) {
     w.EditBookmarkInBrowser();
     EXPECT_EQ(seen.title, "HTML file");
     EXPECT_NE(seen.text.find("QV-Brokvine cannot change the selected document."), std::string::npos) << seen.text;
-    EXPECT_NE(seen.text.find("directly in the orginal document."), std::string::npos) << seen.text;
+    EXPECT_NE(seen.text.find("directly in the original document."), std::string::npos) << seen.text;
     EXPECT_EQ(seen.buttons, std::vector<std::string>({"OK"}));
     EXPECT_TRUE(Engine().ShowEditTip);
 }

@@ -28,6 +28,7 @@
 #include "controls/qv_label.h"
 #include "controls/qv_link_label.h"
 #include "engine/engine_state.h"
+#include "engine/sources/program_paths.h"
 #include "foundation/shell_open.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
@@ -271,7 +272,10 @@ using AboutDialog = DialogTest;
 
 TEST_F(AboutDialog, BoldNameWithVersionAndLinksToTheOpener) {
     std::vector<QUrl> opened;
-    const TDocumentOpener previous = SetDocumentOpener([&opened](const QUrl& url) { opened.push_back(url); });
+    const TDocumentOpener previous = SetDocumentOpener([&opened](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
     {
         TdlgAbout dialog(&owner_);
         ShowActive(dialog);
@@ -287,7 +291,9 @@ TEST_F(AboutDialog, BoldNameWithVersionAndLinksToTheOpener) {
         EXPECT_FALSE(dialog.isVisible());
     }
     SetDocumentOpener(previous);
-    EXPECT_EQ(opened, (std::vector<QUrl>{QUrl(kHelpPageUrl), QUrl(kHomePageUrl)}));
+    // Both open the help page shipped beside the program.
+    const QUrl help = QUrl::fromLocalFile(QString::fromStdString(HelpPageFile()));
+    EXPECT_EQ(opened, (std::vector<QUrl>{help, help}));
 }
 
 // ---- All five ----

@@ -148,7 +148,10 @@ protected:
         };
         SetProgressWindowStandIn(standIn);
         SetBeeper([this] { ++beeps_; });
-        SetDocumentOpener([this](const QUrl& url) { opened_.push_back(url.toString().toStdString()); });
+        SetDocumentOpener([this](const QUrl& url) {
+            opened_.push_back(url.toString().toStdString());
+            return true;
+        });
         mainForm_.setWindowTitle("Main form");
         mainForm_.setGeometry(100, 100, 600, 400);
         mainForm_.show();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "diagnostics/fatal_signals.h"
 #include "report_program_runner.h"
@@ -179,6 +181,35 @@ TEST_F(ErrorReportProgram, SegfaultIsLoggedAndShownByANewInstance) {
     // The faulting code address is the first address line, in own code.
     EXPECT_TRUE(bvtest::Matches(text, R"(Main Thread \(#\d+\) \r\n  \$00000001[0-9A-F]{8} \[\$1:)")) << text;
     EXPECT_NE(text.find("===== WIN-CALLSTACK ====="), std::string::npos);
+}
+
+// Another user holds the name of the private temp folder (it is refused as
+// ever): the crash record goes to a spare folder of the crashed process's
+// own, so a segfault is still logged and shown, and no spare folder is left.
+TEST_F(ErrorReportProgram, SegfaultIsReportedWhenAnotherUserHoldsThePrivateTempFolder) {
+    if (::getuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+    const std::string temp = root + "/tmp";
+    const std::string taken = temp + "/tollav-" + std::to_string(::getuid());
+    std::filesystem::create_directories(taken);
+    ASSERT_EQ(::chmod(taken.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(taken.c_str(), 4242, 4242), 0);
+
+    const auto run = Run("segfault");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string text = ExpectShownByCrashReportInstance(run);
+    EXPECT_EQ(text.rfind("===== ERROR-LOG =====\r\n", 0), 0u) << text;
+    EXPECT_NE(text.find("Exception class: Signal SIGSEGV\r\n"), std::string::npos) << text;
+
+    struct stat st {};
+    ASSERT_EQ(::lstat(taken.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4242u) << "the other user's folder is left alone";
+    EXPECT_TRUE(std::filesystem::is_empty(taken));
+    std::vector<std::string> spares;
+    for (const auto& entry : std::filesystem::directory_iterator(temp))
+        if (entry.path().filename().string().rfind("tollav-" + std::to_string(::getuid()) + "-", 0) == 0)
+            spares.push_back(entry.path());
+    EXPECT_EQ(spares, std::vector<std::string>{});
 }
 
 // The fatal-signal handler needs a stack of its own on the worker whose

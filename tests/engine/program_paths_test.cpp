@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
+
 #include <algorithm>
 
 #include "engine/check/check_lock.h"
@@ -63,6 +65,37 @@ TEST(ProgramPaths, MissingConfigFolderIsCreatedPrivate) {
     struct stat st {};
     ASSERT_EQ(::stat(env.Config().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+mode_t PermissionsOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
+
+// A new per-user data folder is closed to other accounts, also below a
+// config folder open to them; one that an earlier run left keeps its modes.
+TEST(ProgramPaths, NewPerUserDataFolderIsPrivateAnOldOneKeepsItsModes) {
+    const mode_t previousMask = ::umask(022);
+    {
+        EngineTestEnv env;
+        ASSERT_EQ(::mkdir(env.Config().c_str(), 0755), 0);
+        InitProgramPaths();
+        EXPECT_EQ(PermissionsOf(env.Config()), 0755u);
+        const TEngineState& s = Engine();
+        for (const std::string& dir : {env.Config() + "/tollav", s.DataDir, s.TempDir, s.ReportDir, s.EdgeDataDir})
+            EXPECT_EQ(PermissionsOf(dir), 0700u) << dir;
+    }
+    {
+        EngineTestEnv env;
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(env.AppDataFolder() + "/report")));
+        InitProgramPaths();
+        const TEngineState& s = Engine();
+        EXPECT_EQ(PermissionsOf(s.DataDir), 0755u);
+        EXPECT_EQ(PermissionsOf(s.ReportDir), 0755u);
+        // What is new in that open folder follows the umask.
+        EXPECT_EQ(PermissionsOf(s.TempDir), 0755u);
+    }
+    ::umask(previousMask);
 }
 
 TEST(ProgramPaths, ConfigFolderDefaultsToDotConfigInHome) {

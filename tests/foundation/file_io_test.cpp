@@ -128,11 +128,15 @@ TEST(FileIo, WriteKeepsPermissionsAndLinks) {
     EXPECT_EQ(ReadFileBytes(f), "through the link");
     EXPECT_EQ(ModeOf(f) & 07777, 0640u);
 
-    // A new file gets the usual mode, less the umask.
+    // A new file in a folder open to others gets the usual mode, less the
+    // umask (the test's own folder is private: see private_folder_modes_test).
+    const std::string open = dir.File("open");
+    ASSERT_EQ(::mkdir(open.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0755), 0);
     const mode_t mask = ::umask(022);
     ::umask(mask);
-    EXPECT_TRUE(WriteFileWithRetry(dir.File("new"), "x"));
-    EXPECT_EQ(ModeOf(dir.File("new")) & 07777, 0666u & ~mask);
+    EXPECT_TRUE(WriteFileWithRetry(open + "/new", "x"));
+    EXPECT_EQ(ModeOf(open + "/new") & 07777, 0666u & ~mask);
 }
 
 TEST(FileIo, ReadOnlyTargetIsWrittenAtTheSecondAttempt) {

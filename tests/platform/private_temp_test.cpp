@@ -52,3 +52,58 @@ TEST(PrivateTemp, FolderOfAnotherOwnerIsRefused) {
     qunsetenv("TMPDIR");
     std::filesystem::remove_all(base);
 }
+
+// The spare folder: new on each call, ours and private, and recognised only
+// where and as it is made.
+TEST(PrivateTemp, SpareFolderIsNewPrivateAndRecognisedOnlyAsMade) {
+    const std::string base = std::filesystem::temp_directory_path() / ("bvtemp-spare-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(base);
+    qputenv("TMPDIR", QByteArray::fromStdString(base));
+    const std::string prefix = base + "/tollav-" + std::to_string(::getuid()) + "-";
+
+    const std::string spare = MakeSpareTempFolder();
+    ASSERT_EQ(spare.rfind(prefix, 0), 0u) << spare;
+    EXPECT_EQ(spare.size(), prefix.size() + 7) << spare;
+    EXPECT_EQ(spare.back(), '/');
+    struct stat st {};
+    ASSERT_EQ(::lstat(spare.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+    EXPECT_TRUE(IsSpareTempFolder(spare));
+    const std::string second = MakeSpareTempFolder();
+    EXPECT_NE(second, spare);
+    EXPECT_TRUE(IsSpareTempFolder(second));
+
+    // Near misses.
+    const std::string open = prefix + "OPENED/";
+    std::filesystem::create_directories(open);
+    ASSERT_EQ(::chmod(open.c_str(), 0755), 0);
+    const std::string planted = prefix + "LINKED";
+    ASSERT_EQ(::symlink(spare.c_str(), planted.c_str()), 0);
+    // Each of these exists as a private folder of ours: only its place or
+    // name is wrong.
+    const std::string nested = spare + "tollav-" + std::to_string(::getuid()) + "-NESTED/";
+    const std::string otherUser = base + "/tollav-" + std::to_string(::getuid() + 1) + "-ABCDEF/";
+    const std::string longer = prefix + "ABCDEFG/";
+    for (const std::string& folder : {nested, otherUser, longer}) {
+        std::filesystem::create_directories(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    }
+    const struct {
+        const char* what;
+        std::string folder;
+    } refused[] = {
+        {"without its closing slash", spare.substr(0, spare.size() - 1)},
+        {"open to others", open},
+        {"a link", planted + "/"},
+        {"inside another folder", nested},
+        {"the private temp folder itself", base + "/tollav-" + std::to_string(::getuid()) + "/"},
+        {"another user's name", otherUser},
+        {"a name of another length", longer},
+        {"empty", ""},
+    };
+    for (const auto& r : refused) EXPECT_FALSE(IsSpareTempFolder(r.folder)) << r.what;
+
+    qunsetenv("TMPDIR");
+    std::filesystem::remove_all(base);
+}

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRect>
 
@@ -581,6 +582,37 @@ TEST_F(FirstHour, FromAFreshProfileToAReport) {
         ASSERT_TRUE(WaitForNoDialog());
         ASSERT_TRUE(e2e::WaitUntil([&] { return FileExists(dataDir_ + "/exclusions.dat"); }, 5000));
         EXPECT_EQ(ReadFile(dataDir_ + "/exclusions.dat"), site_->Url("/forbidden.html") + "\r\n");
+    }));
+
+    ASSERT_TRUE(Step("help", [&] {
+        // F1, Help > Homepage and the two links of Help > About... each hand
+        // the desktop the help page that lies beside the program.
+        const std::size_t before = Lines(ReadFile(opened_)).size();
+        x_.Key(XK_F1);
+        Settle();
+        MenuItemFromBottom(4, 1);
+        MenuItemFromBottom(4, 0);
+        ASSERT_TRUE(WaitForDialog()) << "no about box";
+        EXPECT_EQ(dialog_.title, "About...");
+        // The two links under the program's name, left to right.
+        constexpr int kLinksY = 48, kHelpLinkX = 75, kHomepageLinkX = 135;
+        x_.Click(dialog_.x + kHelpLinkX, dialog_.y + kLinksY);
+        x_.Click(dialog_.x + kHomepageLinkX, dialog_.y + kLinksY);
+        Shot(std::to_string(stepNumber_ + 1) + "_about_box");
+        x_.Key(XK_Escape);
+        ASSERT_TRUE(WaitForNoDialog()) << "Esc did not close the about box";
+        ASSERT_TRUE(e2e::WaitUntil([&] { return Lines(ReadFile(opened_)).size() >= before + 4; }, 10000))
+            << ReadFile(opened_);
+        const std::vector<std::string> lines = Lines(ReadFile(opened_));
+        const std::string folder = QFileInfo(QString::fromUtf8(BV_BROKVINE_PATH)).absolutePath().toStdString();
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + before, lines.end()),
+                  std::vector<std::string>(4, "file://" + folder + "/help.html"));
+        const std::string page = ReadFile(folder + "/help.html");
+        EXPECT_NE(page.find("<h2>Using brokvine</h2>"), std::string::npos);
+        for (const char* picture : {"main-window.png", "log-window.png", "report.png"}) {
+            EXPECT_NE(page.find(std::string("src=\"") + picture + "\""), std::string::npos) << picture;
+            EXPECT_TRUE(FileExists(folder + "/" + picture)) << picture;
+        }
     }));
 
     std::vector<std::pair<std::string, TPair>> saved;
