@@ -13,6 +13,7 @@
 
 #include <QMainWindow>
 
+#include "controls/coalesced_update.h"
 #include "engine/ui_interfaces.h"
 #include "foundation/colors.h"
 
@@ -221,6 +222,12 @@ public:
     // --- IMainWindow ---
     // Panel 0: the number of bookmarks; panel 1: the text ("OK" for "").
     void SetStatusText(std::string_view text) override;
+    // The same at the end of the current interval of kCoalescedUpdateMs,
+    // with the last progress text given in it: a check's results come in
+    // faster than a screen shows them.
+    void ShowProgressText(std::string_view text) override;
+    // Whether a progress text waits to be shown.
+    bool ProgressTextPending() const { return progressUpdate_.Pending(); }
     void UpdateMenus() override;
     void UpdateSourceCaption() override;
     void ClickSortButton() override;
@@ -257,6 +264,7 @@ private:
     void CreateActions();
     void CreateGrid();
     void CreateStatusBar();
+    void ShowStatusPanels(std::string_view text);
     void BindEngine();
     void UnbindEngine();
     void FirstLoad();
@@ -293,6 +301,8 @@ private:
     bool destroyed_ = false;
     bool screenTracked_ = false;
     QMetaObject::Connection dpiConnection_;
+    std::string progressText_;
+    TCoalescedUpdate progressUpdate_{[this] { ShowStatusPanels(progressText_); }};
 };
 
 // The main window (nullptr while there is none).

@@ -68,6 +68,17 @@ void TfrmMain::ngBookmarksFormatCell(TNextGrid* Sender, TNextGridItem* e, bool b
 }
 
 void TfrmMain::SetStatusText(std::string_view text) {
+    // A progress text still waiting would replace this one.
+    progressUpdate_.Cancel();
+    ShowStatusPanels(text);
+}
+
+void TfrmMain::ShowProgressText(std::string_view text) {
+    progressText_.assign(text);
+    progressUpdate_.Request();
+}
+
+void TfrmMain::ShowStatusPanels(std::string_view text) {
     const std::string shown = text.empty() ? TranslateText("OK") : std::string(text);
     const TBookmarkList* list = BookmarkList();
     const int count = list != nullptr ? list->Count() : 0;

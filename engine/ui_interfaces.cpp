@@ -39,6 +39,10 @@ void TEngineUi::SetStatusText(std::string_view text) const {
     if (MainWindow != nullptr) MainWindow->SetStatusText(text);
 }
 
+void TEngineUi::ShowProgressText(std::string_view text) const {
+    if (MainWindow != nullptr) MainWindow->ShowProgressText(text);
+}
+
 void TEngineUi::UpdateMenus() const {
     if (MainWindow != nullptr) MainWindow->UpdateMenus();
 }

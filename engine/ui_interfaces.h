@@ -51,6 +51,10 @@ public:
     virtual ~IMainWindow() = default;
     // An empty text shows "OK".
     virtual void SetStatusText(std::string_view text) = 0;
+    // The progress of a running check ("Check: n/total"), which changes with
+    // every result: a window may show it a moment later, together with the
+    // ones that follow. SetStatusText drops a progress text still waiting.
+    virtual void ShowProgressText(std::string_view text) { SetStatusText(text); }
     virtual void UpdateMenus() = 0;
     virtual void UpdateSourceCaption() = 0;
     // A click of the "Sort errors to top" button.
@@ -117,6 +121,7 @@ struct TEngineUi {
     TWebsiteDialogAnswer WebsiteDialog() const;
 
     void SetStatusText(std::string_view text) const;
+    void ShowProgressText(std::string_view text) const;
     void UpdateMenus() const;
     void UpdateSourceCaption() const;
     void ClickSortButton() const;

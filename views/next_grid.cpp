@@ -483,15 +483,37 @@ void TNextGrid::ScrollToRow(const TNextGridItem* row) {
 
 void TNextGrid::RepaintRow(const TNextGridItem* row) {
     if (tree_ == nullptr || updateCount_ > 0) return;
-    QWidget* viewport = tree_->viewport();
+    // Rows change faster than a screen shows them while a check runs: the
+    // changed rows are noted by their display places and painted together
+    // once per interval.
     if (row == nullptr) {
+        changedFirst_ = 0;
+        changedLast_ = std::numeric_limits<int>::max();
+    } else {
+        if (!row->IsValid() || row->displayIndex_ >= shownRows_) return;
+        changedFirst_ = std::min(changedFirst_, row->displayIndex_);
+        changedLast_ = std::max(changedLast_, row->displayIndex_);
+    }
+    changedRepaint_.Request();
+}
+
+void TNextGrid::RepaintChangedRows() {
+    const int first = changedFirst_;
+    const int last = std::min(changedLast_, shownRows_ - 1);
+    changedFirst_ = std::numeric_limits<int>::max();
+    changedLast_ = -1;
+    // A bracket opened meanwhile repaints everything when it closes. The
+    // places are taken now: the view may have scrolled since the change.
+    if (tree_ == nullptr || updateCount_ > 0 || first > last) return;
+    QWidget* viewport = tree_->viewport();
+    const QRect top = tree_->visualRect(model_->index(first, 0));
+    const QRect bottom = tree_->visualRect(model_->index(last, 0));
+    if (!top.isValid() || !bottom.isValid()) {
         viewport->update();
         return;
     }
-    if (!row->IsValid() || row->displayIndex_ >= shownRows_) return;
-    const QRect rect = tree_->visualRect(model_->IndexOf(row, 0));
-    if (rect.isValid() && rect.bottom() >= 0 && rect.top() < viewport->height())
-        viewport->update(QRect(0, rect.top(), viewport->width(), rect.height()));
+    const QRect rows = QRect(0, top.top(), viewport->width(), bottom.bottom() - top.top() + 1) & viewport->rect();
+    if (!rows.isEmpty()) viewport->update(rows);
 }
 
 // --- sorting ------------------------------------------------------------

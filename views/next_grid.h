@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "controls/coalesced_update.h"
 #include "controls/virtual_tree_colors.h"
 #include "foundation/colors.h"
 #include "foundation/image_list.h"
@@ -172,6 +174,9 @@ public:
     int UpdateCount() const { return updateCount_; }
     // Re-sorts when the column is the sort column or -1 (and sorting is on),
     // then repaints the row (every row for nil). Nothing inside a bracket.
+    // The repaint comes at the end of the current interval of
+    // kCoalescedUpdateMs, together with the other rows changed in it; the
+    // row's data is there at once.
     void RefreshItem(TNextGridItem* row, int column);
 
     int SortColumn() const { return sortColumn_; }
@@ -220,6 +225,7 @@ private:
     QItemSelection SelectedRanges() const;
     void ScrollToRow(const TNextGridItem* row);
     void RepaintRow(const TNextGridItem* row);
+    void RepaintChangedRows();
     void SyncSelection(const QItemSelection& selected, const QItemSelection& deselected);
     void ColumnResized(int column, int newSize);
     void TreeKeyDown(class QKeyEvent* event, bool& handled);
@@ -256,4 +262,9 @@ private:
     bool sortAscending_ = true;
     int rowHeight_ = 18;
     TVirtualTreeColors colors_;
+
+    // The display rows changed since the last repaint (first > last: none).
+    int changedFirst_ = std::numeric_limits<int>::max();
+    int changedLast_ = -1;
+    TCoalescedUpdate changedRepaint_{[this] { RepaintChangedRows(); }};
 };

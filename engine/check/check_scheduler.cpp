@@ -350,7 +350,7 @@ void ShowCheckProgress() {
     const TEngineState& s = Engine();
     int n = s.CheckRunningCount >= 5 ? s.CheckDone + kMaxRunningChecks : s.CheckDone + s.CheckRunningCount;
     n = std::min(n, s.CheckTotal);
-    s.Ui.SetStatusText(TranslateText("Check:") + " " + std::to_string(n) + "/" + std::to_string(s.CheckTotal));
+    s.Ui.ShowProgressText(TranslateText("Check:") + " " + std::to_string(n) + "/" + std::to_string(s.CheckTotal));
 }
 
 void CompleteRowCheck() {
