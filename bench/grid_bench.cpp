@@ -21,6 +21,7 @@
 #include <QTreeView>
 
 #include "bench_support.h"
+#include "grid_rows_load.h"
 #include "shown_grid.h"
 #include "engine/engine_state.h"
 #include "engine/engine_test_env.h"
@@ -41,28 +42,12 @@ double ResidentMegabytes() {
     return static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0);
 }
 
-// URLs in no particular order, of realistic length.
-std::string UrlOf(int i) {
-    const unsigned h = static_cast<unsigned>(i) * 2654435761u;
-    return "https://www.site" + std::to_string(h % 9973) + ".example/docs/" + std::to_string(h % 100003) +
-           "/page-" + std::to_string(i) + ".html";
-}
-
 // The grid of the main window on a window of its own, bound to the engine.
 class GridWorld {
 public:
     GridWorld() { CreateBookmarkList(); }
 
-    void Load(int rows) {
-        bvtest::MainWindowGrid* grid = shown.grid;
-        grid->BeginUpdate();
-        for (int i = 0; i < rows; ++i) {
-            const std::string url = UrlOf(i);
-            AddBookmark("Bar\tFolder " + std::to_string(i % 50), url, "Bookmark " + std::to_string(i), "", "", "");
-        }
-        grid->EndUpdate();
-        shown.window.repaint();
-    }
+    void Load(int rows) { LoadGridRows(shown, rows); }
     void SelectEverySecondRow() {
         bvtest::MainWindowGrid* grid = shown.grid;
         QItemSelection selection;

@@ -57,6 +57,9 @@ private:
     int fd_;
 };
 
+// Room of a text that a read into it may leave unused.
+constexpr std::size_t kKeptRoom = 1 << 20;
+
 // Reads at most limit bytes of a regular file; -1 means the whole file.
 bool ReadAttempt(const std::string& name, std::string& content, long long limit) {
     content.clear();
@@ -69,6 +72,8 @@ bool ReadAttempt(const std::string& name, std::string& content, long long limit)
         if (st.st_size > INT_MAX) return false;  // sizes are signed 32-bit counts
         long long want = st.st_size;
         if (limit >= 0 && limit < want) want = limit;
+        // Room kept from a much larger text goes back.
+        if (content.capacity() > 2 * static_cast<std::size_t>(want) + kKeptRoom) std::string().swap(content);
         content.resize(static_cast<std::size_t>(want));
         std::size_t got = 0;
         while (got < content.size()) {
@@ -199,12 +204,11 @@ bool SaveTextFile(const std::string& name, std::string_view text, bool withBom) 
 }
 
 bool LoadTextFile(const std::string& name, std::string& text) {
-    text.clear();
-    std::string raw;
-    if (!LoadFile(name, raw)) return false;
-    if (raw.empty()) return true;
-    if (raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);
-    text = AnyTextToUtf8(std::move(raw));
+    // Read into the text itself: a large file read again finds its room.
+    if (!LoadFile(name, text)) return false;
+    if (text.empty()) return true;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    text = AnyTextToUtf8(std::move(text));
     return true;
 }
 

@@ -4,11 +4,14 @@
 
 #include "engine/engine_state.h"
 #include "foundation/crc32.h"
-#include "foundation/file_paths.h"
 #include "foundation/string_case.h"
 
 std::int32_t UrlHash(std::string_view url) {
-    return static_cast<std::int32_t>(Crc32OfText(LowerCaseUtf8(IncludeTrailingSlash(url))));
+    // Lower case keeps the length and leaves a "/" as it is, so the slash
+    // can follow it: the same text with one copy fewer.
+    std::string key = LowerCaseUtf8(url);
+    if (key.empty() || key.back() != '/') key += '/';
+    return static_cast<std::int32_t>(Crc32OfText(key));
 }
 
 void TBookmark::SetMarked(bool marked) {

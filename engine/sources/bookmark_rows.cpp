@@ -44,13 +44,8 @@ IResultGridRow* AddBookmark(std::string_view folder, std::string_view url, std::
     bookmark->DateAdded = std::string(dateAdded);
     bookmark->PlacesId = std::string(placesId);
     bookmark->LinkedFromPage = std::string(linkedFromPage);
-
-    std::string statusCode;
-    std::string statusText;
-    LookupLastStatus(bookmark->Url(), statusCode, statusText);
-    bookmark->StatusCode = statusCode;
-    bookmark->StatusText = statusText;
-    return AddBookmarkRow(bookmark, folder, url, name, statusCode, statusText, linkedFromPage);
+    LookupLastStatus(bookmark->Url(), bookmark->StatusCode, bookmark->StatusText);
+    return AddBookmarkRow(bookmark, folder, url, name, bookmark->StatusCode, bookmark->StatusText, linkedFromPage);
 }
 
 IResultGridRow* AddBookmarkRow(TBookmark* bookmark, std::string_view folder, std::string_view url,

@@ -1,6 +1,8 @@
 #include "engine/sources/check_file.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 #include "engine/sources/source_names.h"
@@ -54,82 +56,99 @@ bool TCheckFile::LoadFromFile(std::string_view sourceName) {
 }
 
 void TCheckFile::DecodeJsonEscapes() {
-    const std::string& s = Text;
+    // Decoded in place: no escape gives more bytes than it is written with
+    // (the six of \uXXXX give at most four, \xHH at most two), so what is
+    // written never overtakes what is still to be read, and a file of tens
+    // of megabytes needs no second buffer of its size.
+    std::string& s = Text;
     const std::size_t n = s.size();
-    std::string out;
-    out.reserve(n);
-    bool inString = false;
+    char* const d = s.data();
+    std::size_t w = 0;
     std::size_t i = 0;
+    bool inString = false;
+    std::string unit;  // one decoded character; short, so never on the heap
+    const auto put = [&](std::string_view bytes) {
+        for (char b : bytes) d[w++] = b;
+    };
     while (i < n) {
-        const char c = s[i];
-        if (c == '"') {
-            inString = !inString;
-            out += c;
-            ++i;
-            continue;
-        }
-        if (c != '\\' || i + 1 >= n) {
-            out += c;
+        // The bytes up to the next backslash stay as they are; each quote
+        // among them begins or ends a string.
+        const void* backslash = std::memchr(d + i, '\\', n - i);
+        const std::size_t run =
+            backslash == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(backslash) - d);
+        if (std::count(d + i, d + run, '"') % 2 != 0) inString = !inString;
+        if (w != i) std::memmove(d + w, d + i, run - i);
+        w += run - i;
+        i = run;
+        if (i >= n) break;
+        const char c = d[i];
+        if (i + 1 >= n) {
+            d[w++] = c;
             ++i;
             continue;
         }
         // A backslash and the byte after it are one unit, inside and outside
         // strings: a quote is escaped only after an odd run of backslashes.
-        const char e = s[i + 1];
+        const char e = d[i + 1];
         if (!inString) {
-            out.append(s, i, 2);
+            d[w++] = c;
+            d[w++] = e;
             i += 2;
             continue;
         }
+        char plain = 0;
         switch (e) {
             case '/':
-                out += '/';
-                i += 2;
-                continue;
+                plain = '/';
+                break;
             case 'b':
-                out += '\b';
-                i += 2;
-                continue;
+                plain = '\b';
+                break;
             case 'f':
-                out += '\f';
-                i += 2;
-                continue;
+                plain = '\f';
+                break;
             case 'n':
-                out += '\n';
-                i += 2;
-                continue;
+                plain = '\n';
+                break;
             case 'r':
-                out += '\r';
-                i += 2;
-                continue;
+                plain = '\r';
+                break;
             case 't':
-                out += '\t';
-                i += 2;
-                continue;
+                plain = '\t';
+                break;
             default:
                 break;
         }
-        if (e == 'x' && i + 4 <= n && s[i + 2] != '"' && s[i + 2] != '\\' && s[i + 3] != '"' && s[i + 3] != '\\') {
+        if (plain != 0) {
+            d[w++] = plain;
+            i += 2;
+            continue;
+        }
+        if (e == 'x' && i + 4 <= n && !IsQuoteOrBackslash(d[i + 2]) && !IsQuoteOrBackslash(d[i + 3])) {
             // One byte from two characters; a pair that is not hexadecimal
             // gives byte 0. A quote or backslash never counts as a digit, so
             // the escape cannot swallow the end of the string.
-            const std::string byte = HexPairsToStr(std::string_view(s).substr(i + 2, 2));
-            if (byte[0] == '"' || byte[0] == '\\') out += '\\';
-            out += byte;
+            const std::string byte = HexPairsToStr(std::string_view(d + i + 2, 2));
+            if (IsQuoteOrBackslash(byte[0])) d[w++] = '\\';
+            put(byte);
             i += 4;
             continue;
         }
         if (e == 'u') {
             const long v = HexQuad(s, i + 2);
             if (v >= 0 && (v < 0xD800 || v > 0xDFFF)) {
-                AppendDecoded(out, static_cast<char32_t>(v));
+                unit.clear();
+                AppendDecoded(unit, static_cast<char32_t>(v));
+                put(unit);
                 i += 6;
                 continue;
             }
-            if (v >= 0xD800 && v <= 0xDBFF && i + 12 <= n && s[i + 6] == '\\' && s[i + 7] == 'u') {
+            if (v >= 0xD800 && v <= 0xDBFF && i + 12 <= n && d[i + 6] == '\\' && d[i + 7] == 'u') {
                 const long low = HexQuad(s, i + 8);
                 if (low >= 0xDC00 && low <= 0xDFFF) {
-                    AppendUtf8(out, static_cast<char32_t>(0x10000 + ((v - 0xD800) << 10) + (low - 0xDC00)));
+                    unit.clear();
+                    AppendUtf8(unit, static_cast<char32_t>(0x10000 + ((v - 0xD800) << 10) + (low - 0xDC00)));
+                    put(unit);
                     i += 12;
                     continue;
                 }
@@ -137,10 +156,11 @@ void TCheckFile::DecodeJsonEscapes() {
             // Not four hexadecimal digits, or a lone surrogate: as written.
         }
         // \" and \\ stay as written, and so does an escape JSON does not know.
-        out.append(s, i, 2);
+        d[w++] = c;
+        d[w++] = e;
         i += 2;
     }
-    Text = std::move(out);
+    s.resize(w);
 }
 
 std::string UnescapeQuotesAndBackslashes(std::string_view s) {

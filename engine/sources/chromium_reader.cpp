@@ -1,6 +1,8 @@
 #include "engine/sources/chromium_reader.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,9 +45,16 @@ int KeyIndex(std::string_view key) {
     return -1;
 }
 
+// Where a string lies in the text. Small, since a large file has an object
+// per bookmark (the reader's texts stay below 2 GB).
+struct TSpan {
+    std::uint32_t at = 0;
+    std::uint32_t size = 0;
+};
+
 struct TObject {
     // The first value of each key; a value that is no string reads as "".
-    std::array<std::string_view, kKeyCount> value{};
+    std::array<TSpan, kKeyCount> value{};
     std::array<bool, kKeyCount> has{};
 };
 
@@ -109,6 +118,13 @@ private:
     std::vector<std::size_t> arrays_;
 };
 
+// How often the byte occurs in the text.
+std::size_t CountOf(std::string_view text, char c) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(c); at != std::string_view::npos; at = text.find(c, at + 1)) ++count;
+    return count;
+}
+
 bool IsJsonBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool StartsWithObject(std::string_view text) {
@@ -122,7 +138,19 @@ bool StartsWithObject(std::string_view text) {
 // in which they close.
 class TChromiumScan {
 public:
-    explicit TChromiumScan(std::string_view text) : s_(text) { Run(); }
+    explicit TChromiumScan(std::string_view text) : s_(text) {
+        // Room for all at once: a large file's lists are not copied while
+        // they grow, and room never used is never touched. An object that
+        // gets an entry holds a key and a value or an array ({"a":[]} at the
+        // least), so a text of brackets alone asks for no more than it has.
+        const std::size_t objectCount = std::min(CountOf(text, '{'), text.size() / 8);
+        objects.reserve(objectCount);
+        closed.reserve(objectCount);
+        arrays.reserve(CountOf(text, '['));
+        Run();
+    }
+
+    std::string_view Text(TSpan span) const { return s_.substr(span.at, span.size); }
 
     // Every closer had its opening bracket and nothing is left open at the
     // end (as is not the case in a file cut short).
@@ -154,7 +182,7 @@ private:
         return f.id;
     }
 
-    void SetValue(TFrame& f, std::string_view value) {
+    void SetValue(TFrame& f, TSpan value) {
         if (f.pendingKey < 0) return;
         TObject& o = objects[static_cast<std::size_t>(ObjectOf(f))];
         const auto k = static_cast<std::size_t>(f.pendingKey);
@@ -163,14 +191,14 @@ private:
         o.value[k] = value;
     }
 
-    void OnString(std::string_view text) {
+    void OnString(TSpan text) {
         if (stack_.Empty() || !stack_.Back().isObject) return;
         TFrame& f = stack_.Back();
         if (f.state == TObjectState::ExpectValue) {
             SetValue(f, text);
             f.state = TObjectState::AfterValue;
         } else {
-            f.pendingKey = KeyIndex(text);
+            f.pendingKey = KeyIndex(Text(text));
             f.state = TObjectState::AfterKey;
         }
     }
@@ -215,7 +243,7 @@ private:
                     const std::string_view rest = s_.substr(i + 1);
                     const std::size_t q = FindUnescapedQuote(rest);
                     const std::size_t len = q == 0 ? rest.size() : q - 1;
-                    OnString(rest.substr(0, len));
+                    OnString({static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(len)});
                     i += len + 2;
                     continue;
                 }
@@ -287,14 +315,28 @@ private:
     std::string_view OwnerName(int array) const {
         const int owner = scan_.arrays[static_cast<std::size_t>(array)].owner;
         if (owner < 0) return {};
-        const TObject& o = scan_.objects[static_cast<std::size_t>(owner)];
-        return o.value[kKeyName];
+        return scan_.Text(scan_.objects[static_cast<std::size_t>(owner)].value[kKeyName]);
     }
 
     const TChromiumScan& scan_;
     std::vector<TFolderPath> paths_;
     std::vector<bool> made_;
     const TFolderPath none_;
+};
+
+// A string of the decoded text as the browser holds it
+// (UnescapeQuotesAndBackslashes), kept until the next one: most strings hold
+// no backslash and are taken as they stand in the text.
+class TUnescaped {
+public:
+    std::string_view Of(std::string_view s) {
+        if (s.find('\\') == std::string_view::npos) return s;
+        text_ = UnescapeQuotesAndBackslashes(s);
+        return text_;
+    }
+
+private:
+    std::string text_;
 };
 
 void ShowErrorOpenFile() { Engine().Ui.ShowInfoMessage(TranslateText("Error open file")); }
@@ -307,30 +349,36 @@ void ShowFileNotRead(std::string_view file) {
 }  // namespace
 
 std::size_t FindUnescapedQuote(std::string_view s) {
-    const std::size_t n = s.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (s[i] == '\\') {
-            ++i;
-        } else if (s[i] == '"') {
-            return i + 1;
-        }
+    // Quote by quote: a run of backslashes begins where a backslash pair
+    // would, so only the length of the run before a quote tells whether
+    // the quote is escaped. Each backslash is looked at once.
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t quote = s.find('"', from);
+        if (quote == std::string_view::npos) return 0;
+        std::size_t run = 0;
+        while (run < quote && s[quote - 1 - run] == '\\') ++run;
+        if (run % 2 == 0) return quote + 1;
+        from = quote + 1;
     }
-    return 0;
 }
 
 bool ParseChromiumBookmarks() {
     const std::string& text = Engine().CheckFile.Text;
-    // A file of another kind is not scanned at all.
-    if (!StartsWithObject(text)) return false;
+    // A file of another kind is not scanned at all; nor is a text too large
+    // for the scanner's positions (the file reader refuses such files).
+    if (!StartsWithObject(text) || text.size() > UINT32_MAX) return false;
     const TChromiumScan scan(text);
     if (!scan.Balanced()) return false;
     TFolderPaths folders(scan);
+    TUnescaped url;
+    TUnescaped name;
+    TUnescaped dateAdded;
     for (const TClose& c : scan.closed) {
         const TObject& o = scan.objects[static_cast<std::size_t>(c.object)];
-        if (!AsciiSameText(o.value[kKeyType], "url")) continue;
-        AddBookmark(folders.Of(c.folder), UnescapeQuotesAndBackslashes(o.value[kKeyUrl]),
-                    UnescapeQuotesAndBackslashes(o.value[kKeyName]),
-                    UnescapeQuotesAndBackslashes(o.value[kKeyDateAdded]), "", "");
+        if (!AsciiSameText(scan.Text(o.value[kKeyType]), "url")) continue;
+        AddBookmark(folders.Of(c.folder), url.Of(scan.Text(o.value[kKeyUrl])), name.Of(scan.Text(o.value[kKeyName])),
+                    dateAdded.Of(scan.Text(o.value[kKeyDateAdded])), "", "");
     }
     return true;
 }

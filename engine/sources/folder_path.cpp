@@ -21,6 +21,8 @@ TFolderPath LeftOutPath(std::string_view kept, const std::string& segment) {
     TFolderPath path;
     path.keptBytes = kept.size();
     path.leftOut = true;
+    // Made at its size: a deep tree makes one such path per folder.
+    path.text.reserve(kept.size() + kLeftOutFolders.size() + segment.size() + 2);
     path.text = kept;
     if (!path.text.empty()) path.text += '\t';
     path.text += kLeftOutFolders;
@@ -33,15 +35,15 @@ TFolderPath LeftOutPath(std::string_view kept, const std::string& segment) {
 
 TFolderPath ChildFolderPath(const TFolderPath& parent, std::string_view name) {
     const std::string segment = Segment(name);
-    TFolderPath child;
-    if (!parent.leftOut) {
+    const std::size_t size = parent.text.size() + (parent.text.empty() ? 0 : 1) + segment.size();
+    if (!parent.leftOut && size <= kMaxFolderPathBytes) {
+        TFolderPath child;
+        child.text.reserve(size);
         child.text = parent.text;
         if (!child.text.empty()) child.text += '\t';
         child.text += segment;
-        if (child.text.size() <= kMaxFolderPathBytes) {
-            child.keptBytes = child.text.size();
-            return child;
-        }
+        child.keptBytes = child.text.size();
+        return child;
     }
     // The outer folders kept whole, then the mark of those left out.
     return LeftOutPath(std::string_view(parent.text).substr(0, parent.keptBytes), segment);

@@ -1,5 +1,6 @@
 #include "engine/sources/last_status.h"
 
+#include <functional>
 #include <utility>
 
 #include "engine/engine_state.h"
@@ -10,13 +11,22 @@
 #include "foundation/file_delete.h"
 #include "foundation/file_io.h"
 #include "foundation/file_queries.h"
-#include "foundation/string_routines.h"
 
 namespace {
 
 void ShowCannotSave() {
     Engine().Ui.ShowInfoMessage(
         TranslateText("Last check status could not be saved, probably you don't have write permission."));
+}
+
+// Cuts the text up to the first TAB or line break, and that character, off
+// the front of s; the whole of s when there is none.
+std::string_view CutFieldView(std::string_view& s) {
+    std::size_t end = 0;
+    while (end < s.size() && s[end] != '\t' && s[end] != '\r' && s[end] != '\n') ++end;
+    const std::string_view field = s.substr(0, end);
+    s = end < s.size() ? s.substr(end + 1) : std::string_view();
+    return field;
 }
 
 std::string DataSubfolder() { return Engine().DataDir + "/data"; }
@@ -30,36 +40,67 @@ bool HoldsOldChromiumForm(std::string_view url) {
 }  // namespace
 
 void TLastStatusList::Clear() {
-    index_.clear();
+    slots_.clear();
+    sameUrl_.clear();
     taken_.clear();
     lines_.clear();
+}
+
+std::string_view TLastStatusList::UrlOfLine(std::uint32_t line) const {
+    const std::string_view text = lines_[line];
+    return text.substr(0, text.find('\t'));
+}
+
+std::size_t TLastStatusList::SlotOf(std::string_view url, std::size_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots_[i].urlLine != kNoLine) {
+        if (slots_[i].hash == hash && UrlOfLine(slots_[i].urlLine) == url) return i;
+        i = (i + 1) & mask;
+    }
+    return i;
 }
 
 void TLastStatusList::Assign(std::vector<std::string> lines) {
     Clear();
     lines_ = std::move(lines);
     taken_.assign(lines_.size(), false);
-    index_.reserve(lines_.size());
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
+    sameUrl_.assign(lines_.size(), kNoLine);
+    std::size_t size = 16;
+    while (size < 2 * lines_.size()) size *= 2;
+    slots_.assign(size, TSlot{});
+    // From the last line to the first, so that each URL's first line heads
+    // its chain.
+    for (std::size_t i = lines_.size(); i-- > 0;) {
         const std::string_view line = lines_[i];
         const auto tab = line.find('\t');
         // A line without a TAB matches no bookmark.
         if (tab == std::string_view::npos) continue;
-        index_[line.substr(0, tab)].lines.push_back(i);
+        const std::string_view url = line.substr(0, tab);
+        const std::size_t hash = std::hash<std::string_view>{}(url);
+        TSlot& slot = slots_[SlotOf(url, hash)];
+        const auto at = static_cast<std::uint32_t>(i);
+        if (slot.urlLine == kNoLine) {
+            slot = {hash, at, at};
+            continue;
+        }
+        sameUrl_[i] = slot.first;
+        slot.first = at;
     }
 }
 
 bool TLastStatusList::Take(std::string_view url, std::string& statusCode, std::string& statusText) {
-    const auto it = index_.find(url);
-    if (it == index_.end()) return false;
-    TUses& uses = it->second;
-    if (uses.next >= uses.lines.size()) return false;
-    const std::size_t i = uses.lines[uses.next++];
+    if (slots_.empty()) return false;
+    TSlot& slot = slots_[SlotOf(url, std::hash<std::string_view>{}(url))];
+    if (slot.urlLine == kNoLine || slot.first == kNoLine) return false;
+    const std::uint32_t i = slot.first;
+    slot.first = sameUrl_[i];
     taken_[i] = true;
-    std::string rest = lines_[i];
-    CutField(rest);
-    statusCode = CutField(rest);
-    statusText = CutField(rest);
+    // The second and third field, as CutField cuts them.
+    std::string_view rest = lines_[i];
+    CutFieldView(rest);
+    statusCode = CutFieldView(rest);
+    statusText = CutFieldView(rest);
     return true;
 }
 

@@ -4,9 +4,9 @@
 // bookmark URL, TAB, status code, TAB, status text, CR LF). Main thread only.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // The stored lines that no bookmark has taken yet, indexed by their URL (the
@@ -32,13 +32,31 @@ public:
     std::vector<std::string> Lines() const;
 
 private:
-    struct TUses {
-        std::vector<std::size_t> lines;
-        std::size_t next = 0;
+    // No line: a free slot, or the end of a chain. The file reader refuses
+    // files of 2 GB, so line numbers fit 32 bits.
+    static constexpr std::uint32_t kNoLine = UINT32_MAX;
+
+    // One URL of the lines: a line that shows it, and its first untaken line
+    // (kNoLine once all are taken).
+    struct TSlot {
+        std::size_t hash = 0;
+        std::uint32_t urlLine = kNoLine;
+        std::uint32_t first = kNoLine;
     };
+
+    // The URL's slot, or the free slot where the search for it ended.
+    std::size_t SlotOf(std::string_view url, std::size_t hash) const;
+    // The line's text before its first TAB.
+    std::string_view UrlOfLine(std::uint32_t line) const;
+
     std::vector<std::string> lines_;
     std::vector<bool> taken_;
-    std::unordered_map<std::string_view, TUses> index_;
+    // The URLs in one flat table (open addressing, linear probing, at most
+    // half full): a look-up touches a slot or two and one line, not a chain
+    // of heap nodes. The lines of one URL are chained in their order
+    // through sameUrl_.
+    std::vector<TSlot> slots_;
+    std::vector<std::uint32_t> sameUrl_;
 };
 
 // The full name of the source's file in the data folder; "" for a source

@@ -291,6 +291,64 @@ TEST_F(ChromiumReader, EscapesDecodeOnceToTheBrowsersText) {
     }
 }
 
+// Escapes that decode to fewer bytes than they are written with, in names,
+// URLs and the names of folders nested in each other, and then much text
+// after them: every row comes out whole.
+TEST_F(ChromiumReader, EscapesThroughoutALongFileKeepEveryRow) {
+    struct Case {
+        std::string written;
+        std::string text;  // as the browser holds it
+    };
+    const std::vector<Case> cases = {
+        {R"(\u0041)", "A"},
+        {R"(\ud83d\ude00 two \uD83D\uDE00)", "\xF0\x9F\x98\x80 two \xF0\x9F\x98\x80"},
+        {R"(\x41\x42)", "AB"},
+        {R"(a\/b\/c)", "a/b/c"},
+        {R"(\u0022q\u0022)", R"("q")"},
+        {R"(\"q\")", R"("q")"},
+        {R"(x\\)", R"(x\)"},
+        {R"(caf\u00e9 \u2014 \u65E5)", "caf\xC3\xA9 \xE2\x80\x94 \xE6\x97\xA5"},
+        {R"(\u005c\u005C\\)", R"(\\\)"},
+        {"", ""},
+        {"plain", "plain"},
+    };
+    // Folder k holds bookmark k and then folder k + 1; the other root holds
+    // many plain bookmarks after all of them.
+    std::string nested;
+    for (std::size_t k = cases.size(); k-- > 0;) {
+        const std::string bookmark = R"({"name": ")" + cases[k].written +
+                                     R"(", "type": "url", "url": "https://x.example/)" + std::to_string(k) +
+                                     "?q=" + cases[k].written + R"("})";
+        nested = R"({"children": [ )" + bookmark + (nested.empty() ? "" : ", " + nested) + R"( ], "name": "F)" +
+                 cases[k].written + R"(", "type": "folder"})";
+    }
+    const int tail = 300;
+    std::string others;
+    for (int i = 0; i < tail; ++i)
+        others += (i ? ", " : "") + std::string(R"({"name": "tail )") + std::to_string(i) +
+                  R"(", "type": "url", "url": "https://tail.example/)" + std::to_string(i) + R"("})";
+    LoadText(R"({"roots": {"bookmark_bar": {"children": [ )" + nested +
+             R"( ], "name": "Bar", "type": "folder"}, "other": {"children": [ )" + others +
+             R"( ], "name": "Other", "type": "folder"}}})");
+    ASSERT_TRUE(messages_.empty());
+
+    std::vector<Row> expected;
+    std::string folder = "Bar";
+    std::string shown = "Bar";
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        folder += "\tF" + cases[k].text;
+        shown += "\\F" + cases[k].text;
+        const std::string& text = cases[k].text;
+        expected.push_back(
+            {text, "https://x.example/" + std::to_string(k) + "?q=" + text, folder, text, shown, "F" + text});
+    }
+    for (int i = 0; i < tail; ++i) {
+        const std::string name = "tail " + std::to_string(i);
+        expected.push_back({name, "https://tail.example/" + std::to_string(i), "Other", name, "Other", "Other"});
+    }
+    EXPECT_EQ(Rows(), expected);
+}
+
 TEST_F(ChromiumReader, DecodingTouchesOnlyStrings) {
     TCheckFile file;
     file.Text = R"({ \u0041 "k\u0041": "e\\", "\u0041\x42" } \x41 "\x4)";

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QDir>
@@ -193,6 +196,39 @@ TEST_F(LastStatus, ChromiumAddressesStoredEscapedFindTheirRowsAndAreWrittenPlain
               "https://a.example/\t200\tOK\r\n"
               "javascript:f(\"x\")\t500\tError\r\n");
     EXPECT_TRUE(messages_.empty());
+}
+
+// Thousands of stored URLs, a third of them stored twice and many the
+// beginning of others ("/1" of "/10"): every look-up takes the next line of
+// exactly its own URL, in the stored order, whatever order they come in.
+TEST_F(LastStatus, ManyStoredUrlsEachGiveTheirOwnLinesInOrder) {
+    const int count = 3000;
+    const auto url = [](int i) { return "https://site.example/" + std::to_string(i); };
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i) lines.push_back(url(i) + "\t" + std::to_string(200 + i % 300) + "\tfirst");
+    for (int i = 0; i < count; i += 3) lines.push_back(url(i) + "\t500\tsecond");
+    lines.push_back("no tab here");
+    Engine().CurrentSource = std::string(kSourceChrome);
+    Engine().LastStatusList.Assign(lines);
+
+    std::vector<int> order;
+    for (int i = 0; i < count; ++i) order.push_back(i);
+    std::shuffle(order.begin(), order.end(), std::mt19937(11));
+    using P = std::pair<std::string, std::string>;
+    const auto lookup = [](const std::string& u) {
+        P status{"x", "x"};
+        LookupLastStatus(u, status.first, status.second);
+        return status;
+    };
+    for (int i : order) EXPECT_EQ(lookup(url(i)), (P{std::to_string(200 + i % 300), "first"})) << i;
+    for (int i : order) {
+        const P second = i % 3 == 0 ? P{"500", "second"} : P{"", ""};
+        EXPECT_EQ(lookup(url(i)), second) << i;
+        EXPECT_EQ(lookup(url(i)), (P{"", ""})) << i;
+    }
+    EXPECT_EQ(lookup("https://site.example/"), (P{"", ""}));
+    EXPECT_EQ(lookup("no tab here"), (P{"", ""}));
+    EXPECT_EQ(Engine().LastStatusList.Lines(), (std::vector<std::string>{"no tab here"}));
 }
 
 }  // namespace

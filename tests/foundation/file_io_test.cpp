@@ -274,6 +274,25 @@ TEST(FileIo, TextFilesAreUtf8) {
     EXPECT_EQ(text, "x\xC3\xA9");
 }
 
+// The text is read into the caller's string: what it held before never
+// shows, and the room of a much larger earlier text is given back.
+TEST(FileIo, ATextReadAgainHoldsOnlyTheNewFile) {
+    TempDir dir;
+    const std::string large = dir.File("large.txt");
+    const std::string small = dir.File("small.txt");
+    WriteFileBytes(large, std::string(4 << 20, 'a'));
+    WriteFileBytes(small, Bytes({0xEF, 0xBB, 0xBF, 'x', 'y'}));
+    std::string text;
+    ASSERT_TRUE(LoadTextFile(large, text));
+    EXPECT_EQ(text.size(), std::size_t{4 << 20});
+    ASSERT_TRUE(LoadTextFile(small, text));
+    EXPECT_EQ(text, "xy");
+    EXPECT_LT(text.capacity(), std::size_t{1 << 20});
+    ASSERT_TRUE(LoadTextFile(large, text));
+    EXPECT_FALSE(LoadTextFile(dir.File("missing"), text));
+    EXPECT_EQ(text, "");
+}
+
 TEST(FileIo, SaveTextFileWritesValidUtf8AndTheMarkOnlyWhenAsked) {
     TempDir dir;
     const std::string f = dir.File("s.txt");
