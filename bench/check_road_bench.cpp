@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "bench_support.h"
 #include "engine/check/check_lock.h"
 #include "engine/check/check_scheduler.h"
 #include "engine/check/check_thread.h"
@@ -55,24 +56,9 @@ int g_serverPort = 0;
 constexpr int kNoHttpUrls = 2000;
 constexpr int kRuns = 5;
 
-double CpuSeconds(clockid_t clock) {
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-double ProcessCpuSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
-double MainThreadCpuSeconds() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
-
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
 
 // Sleeps in the event loop until the condition holds (as the program's main
 // thread does), waking at least every 10 ms.
@@ -149,13 +135,13 @@ void RunRoad(benchmark::State& state, const std::vector<const TRoadFile*>& files
         World world;
         world.AddRows(urls);
         const double cpuStart = ProcessCpuSeconds();
-        const double mainCpuStart = MainThreadCpuSeconds();
+        const double mainCpuStart = ThreadCpuSeconds();
         const auto start = Clock::now();
         world.Start();
         WaitInEventLoop([] { return !Engine().IsCheckRunning; });
         const double seconds = SecondsSince(start);
         cpu.push_back(ProcessCpuSeconds() - cpuStart);
-        mainCpu.push_back(MainThreadCpuSeconds() - mainCpuStart);
+        mainCpu.push_back(ThreadCpuSeconds() - mainCpuStart);
         wall.push_back(seconds);
         state.SetIterationTime(seconds);
         // Every row answered 200: none may end with an error code or without a result.
@@ -209,14 +195,14 @@ void RunPageAnalysis(benchmark::State& state, bool html) {
         }
     std::vector<double> perBody;
     for (auto _ : state) {
-        const double start = MainThreadCpuSeconds();
+        const double start = ThreadCpuSeconds();
         for (const TRoadFile* f : files) {
             const std::string url = ServerUrl(f->Target);
             std::string text;
             AnalyzePageContent(f->Body, url, url, text);
             benchmark::DoNotOptimize(text);
         }
-        const double seconds = MainThreadCpuSeconds() - start;
+        const double seconds = ThreadCpuSeconds() - start;
         perBody.push_back(seconds / static_cast<double>(files.size()));
         state.SetIterationTime(seconds);
     }

@@ -25,10 +25,6 @@ std::string RoadContentType(const std::string& path) {
     return "application/octet-stream";
 }
 
-namespace {
-
-// The files of the corpus folder that are not HTML pages (sources, style
-// sheets, scripts, images), sorted by path; none for a generated corpus.
 std::vector<TRoadFile> CorpusOtherFiles() {
     namespace fs = std::filesystem;
     std::vector<TRoadFile> files;
@@ -48,6 +44,8 @@ std::vector<TRoadFile> CorpusOtherFiles() {
     std::sort(files.begin(), files.end(), [](const TRoadFile& a, const TRoadFile& b) { return a.Target < b.Target; });
     return files;
 }
+
+namespace {
 
 // A corpus page with its title replaced, or with a meta refresh in its head:
 // a soft error page of real size, which the classification reports.

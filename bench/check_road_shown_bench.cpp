@@ -47,6 +47,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "bench_support.h"
 #include "app/main_window.h"
 #include "diagnostics/exception_reporter.h"
 #include "diagnostics/exception_reporter_core.h"
@@ -61,6 +62,7 @@
 #include "platform/command_line.h"
 #include "server_process.h"
 #include "support/http_test_server.h"
+#include "support/paint_count.h"
 #include "views/next_grid.h"
 
 #include "check_road_files.h"
@@ -87,22 +89,9 @@ std::string CopyTarget(int copy, const std::string& target) {
     return copy == 0 ? target : "/v" + std::to_string(copy) + target;
 }
 
-double CpuSeconds(clockid_t clock) {
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
 
 // Sleeps in the event loop until the condition holds (as the program's main
 // thread does), waking at least every 10 ms.
@@ -127,19 +116,6 @@ std::string LoadAverage() {
 
 // --- the window process -----------------------------------------------------
 
-// Counts the paint events a widget receives.
-class TPaintCounter : public QObject {
-public:
-    explicit TPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int Count = 0;
-
-protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++Count;
-        return false;
-    }
-};
-
 // Every row in display order: the URL's target (the server's port differs
 // from run to run), code and status text as the cells hold them, the image,
 // and the colour and weight the row is drawn with when it is not selected.
@@ -163,21 +139,21 @@ void WriteRows(const TfrmMain& window, const std::string& origin, const std::str
 // menu, the file dialog answered with the file), lets the window settle, then
 // runs Check and waits for its end. Prints the figures as one RESULT line.
 void RunCheck(TfrmMain& window, const std::string& origin, const std::string& rowsFile, int expectedRows,
-              TPaintCounter& gridPaints, TPaintCounter& statusPaints) {
+              bvtest::PaintCount& gridPaints, bvtest::PaintCount& statusPaints) {
     window.SelectSource(std::string(kSourceTextFile));
     const auto settle = Clock::now();
     WaitInEventLoop([&] { return SecondsSince(settle) > 0.3; }, 1);
     gridPaints.Count = 0;
     statusPaints.Count = 0;
 
-    const double cpuStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-    const double mainStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double cpuStart = ProcessCpuSeconds();
+    const double mainStart = ThreadCpuSeconds();
     const auto start = Clock::now();
     window.ExecuteCheckAll();
     const bool ended = WaitInEventLoop([] { return !Engine().IsCheckRunning; }, 900);
     const double wall = SecondsSince(start);
-    const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
-    const double mainCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainStart;
+    const double cpu = ProcessCpuSeconds() - cpuStart;
+    const double mainCpu = ThreadCpuSeconds() - mainStart;
 
     TNextGrid* grid = window.ngBookmarks;
     const int statusColumn = window.Columns().colStatusText;
@@ -236,8 +212,8 @@ int RunWindowProcess(int argc, char** argv, const std::string& platform, int por
         return 1;
     }
     Engine().Ui.OpenFileDialogHook = [urlFile](std::string_view, std::string_view) { return urlFile; };
-    TPaintCounter gridPaints(window->ngBookmarks->Tree()->viewport());
-    TPaintCounter statusPaints(window->StatusPanel1);
+    bvtest::PaintCount gridPaints(window->ngBookmarks->Tree()->viewport());
+    bvtest::PaintCount statusPaints(window->StatusPanel1);
 
     std::string line;
     while (std::getline(std::cin, line)) {

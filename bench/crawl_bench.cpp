@@ -65,6 +65,7 @@
 #include "foundation/html_parser_core.h"
 #include "foundation/string_case.h"
 #include "bench_support.h"
+#include "check_road_files.h"
 #include "corpus.h"
 #include "server_process.h"
 #include "support/http_test_server.h"
@@ -76,12 +77,6 @@ namespace {
 int g_serverPort = 0;
 
 using Clock = std::chrono::steady_clock;
-
-double MainThreadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
 
 template <typename Condition>
 void WaitInEventLoop(Condition condition) {
@@ -135,11 +130,11 @@ void BM_CrawlToRowLimit(benchmark::State& state) {
         AddBookmark("", s.CrawlRootUrl, s.CrawlRootUrl, "", "", "");
 
         const auto start = Clock::now();
-        const double cpuStart = MainThreadCpuSeconds();
+        const double cpuStart = ThreadCpuSeconds();
         const auto take = [&](TMark& m, int rows) {
             m.rows = rows;
             m.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-            m.mainCpuSeconds = MainThreadCpuSeconds() - cpuStart;
+            m.mainCpuSeconds = ThreadCpuSeconds() - cpuStart;
             m.rssMb = PeakRssMegabytes();
         };
         grid.SetAllowSort(false);
@@ -176,19 +171,6 @@ void BM_CrawlToRowLimit(benchmark::State& state) {
 BENCHMARK(BM_CrawlToRowLimit)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 constexpr int kSteadyRuns = 5;
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-double ProcessCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
 
 // Where BV_CRAWL_ROWS names a file, the rows of one run are appended to it
 // under a heading; main empties the file first.
@@ -229,49 +211,17 @@ std::vector<std::string> GridRows(const IResultGrid& grid, std::string_view orig
 // ---------------------------------------------------------------------------
 // The corpus folder as a site
 
-// One file of the site: what the server answers for its target.
-struct TSiteFile {
-    std::string Target;  // "/docs/library/os.html"
-    std::string ContentType;
-    std::string Body;
-};
-
 constexpr std::string_view kDocsFolder = "/docs/";
-
-std::string ContentTypeOf(const std::string& path) {
-    const std::string ext = std::filesystem::path(path).extension().string();
-    if (ext == ".html") return "text/html; charset=utf-8";
-    if (ext == ".txt") return "text/plain; charset=utf-8";
-    if (ext == ".css") return "text/css";
-    if (ext == ".js") return "application/javascript";
-    if (ext == ".png") return "image/png";
-    if (ext == ".svg") return "image/svg+xml";
-    if (ext == ".json") return "application/json";
-    if (ext == ".xml") return "application/xml";
-    if (ext == ".gz") return "application/gzip";
-    if (ext == ".zip") return "application/zip";
-    return "application/octet-stream";
-}
 
 // The corpus's pages and, when it was read from a folder, every other file
 // of that folder (sources, style sheets, scripts, images), under kDocsFolder.
-const std::vector<TSiteFile>& DocsSiteFiles() {
-    static const std::vector<TSiteFile> files = [] {
-        namespace fs = std::filesystem;
-        std::vector<TSiteFile> site;
-        const TBenchCorpus& corpus = BenchCorpus();
-        for (const TBenchPage& page : corpus.Pages)
-            site.push_back({std::string(kDocsFolder) + page.Path, ContentTypeOf(page.Path), page.Bytes});
-        std::error_code ec;
-        if (!fs::is_directory(corpus.Source, ec)) return site;
-        for (fs::recursive_directory_iterator it(corpus.Source, ec), end; !ec && it != end; it.increment(ec)) {
-            if (it->path().extension() == ".html" || !it->is_regular_file(ec)) continue;
-            std::ifstream in(it->path(), std::ios::binary);
-            if (!in) continue;
-            TSiteFile f;
-            f.Target = std::string(kDocsFolder) + it->path().lexically_relative(corpus.Source).generic_string();
-            f.ContentType = ContentTypeOf(f.Target);
-            f.Body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+const std::vector<TRoadFile>& DocsSiteFiles() {
+    static const std::vector<TRoadFile> files = [] {
+        std::vector<TRoadFile> site;
+        for (const TBenchPage& page : BenchCorpus().Pages)
+            site.push_back({std::string(kDocsFolder) + page.Path, RoadContentType(page.Path), page.Bytes, true});
+        for (TRoadFile& f : CorpusOtherFiles()) {
+            f.Target.insert(0, kDocsFolder.substr(0, kDocsFolder.size() - 1));
             site.push_back(std::move(f));
         }
         return site;
@@ -301,12 +251,12 @@ double CrawlCorpusPages(std::vector<std::string>* rows) {
     AddBookmark("", s.CrawlRootUrl, s.CrawlRootUrl, "", "", "");
     TBookmark* root = BookmarkList()->Item(0);
     const std::string headers = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n";
-    const double start = MainThreadCpuSeconds();
+    const double start = ThreadCpuSeconds();
     for (const TBenchPage& page : BenchCorpus().Pages) {
         root->UrlAfterCheck = kCorpusSite + page.Path;
         CrawlPage(root, headers, page.Bytes);
     }
-    const double seconds = MainThreadCpuSeconds() - start;
+    const double seconds = ThreadCpuSeconds() - start;
     if (rows != nullptr) *rows = GridRows(grid, kCorpusSite);
     Engine().Ui = TEngineUi();
     return seconds;
@@ -317,7 +267,7 @@ double CrawlCorpusPages(std::vector<std::string>* rows) {
 // seconds. `links` counts the elements with a link.
 double BareExtraction(std::size_t& links) {
     links = 0;
-    const double start = MainThreadCpuSeconds();
+    const double start = ThreadCpuSeconds();
     for (const TBenchPage& page : BenchCorpus().Pages) {
         const std::string pageUrl = kCorpusSite + page.Path;
         TMyHtmlParserCore parser;
@@ -334,7 +284,7 @@ double BareExtraction(std::size_t& links) {
         }
         benchmark::DoNotOptimize(scripts);
     }
-    return MainThreadCpuSeconds() - start;
+    return ThreadCpuSeconds() - start;
 }
 
 void BM_CrawlPageVsBareExtraction(benchmark::State& state) {
@@ -386,10 +336,10 @@ BENCHMARK(BM_CrawlPageVsBareExtraction)->UseManualTime()->Unit(benchmark::kMilli
 
 // The site's file at a URL of `origin` ("http://host/"), its query left out;
 // nullptr for none.
-const TSiteFile* SiteFileAt(std::string_view url, std::string_view origin) {
-    static const std::unordered_map<std::string, const TSiteFile*> byTarget = [] {
-        std::unordered_map<std::string, const TSiteFile*> map;
-        for (const TSiteFile& f : DocsSiteFiles()) map.emplace(f.Target, &f);
+const TRoadFile* SiteFileAt(std::string_view url, std::string_view origin) {
+    static const std::unordered_map<std::string, const TRoadFile*> byTarget = [] {
+        std::unordered_map<std::string, const TRoadFile*> map;
+        for (const TRoadFile& f : DocsSiteFiles()) map.emplace(f.Target, &f);
         return map;
     }();
     if (url.rfind(origin, 0) != 0) return nullptr;
@@ -419,13 +369,13 @@ double CrawlDocsSiteInRowOrder(std::vector<std::string>* rows) {
     for (int i = 0; i < grid.GetCount(); ++i) {
         TBookmark* b = BookmarkOfRow(grid.GetItem(i));
         b->UrlAfterCheck = b->Url();
-        const TSiteFile* f = SiteFileAt(b->Url(), kCorpusSite);
+        const TRoadFile* f = SiteFileAt(b->Url(), kCorpusSite);
         const std::string headers = f != nullptr ? "HTTP/1.1 200 OK\r\nContent-Type: " + f->ContentType + "\r\n"
                                                  : "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\n";
         const std::string_view body = f != nullptr ? std::string_view(f->Body) : "<html><body>Not found</body></html>";
-        const double start = MainThreadCpuSeconds();
+        const double start = ThreadCpuSeconds();
         CrawlPage(b, headers, body);
-        seconds += MainThreadCpuSeconds() - start;
+        seconds += ThreadCpuSeconds() - start;
     }
     if (rows != nullptr) *rows = GridRows(grid, kCorpusSite);
     Engine().Ui = TEngineUi();
@@ -482,7 +432,7 @@ TCrawlRun CrawlDocsSite(std::vector<std::string>* rows) {
 
     TCrawlRun run;
     const double cpuStart = ProcessCpuSeconds();
-    const double mainStart = MainThreadCpuSeconds();
+    const double mainStart = ThreadCpuSeconds();
     const auto start = Clock::now();
     grid.SetAllowSort(false);
     s.CheckTotal = MarkRowsForCheck(true);
@@ -490,7 +440,7 @@ TCrawlRun CrawlDocsSite(std::vector<std::string>* rows) {
     WaitInEventLoop([&s] { return !s.IsCheckRunning; });
     run.wall = std::chrono::duration<double>(Clock::now() - start).count();
     run.processCpu = ProcessCpuSeconds() - cpuStart;
-    run.mainCpu = MainThreadCpuSeconds() - mainStart;
+    run.mainCpu = ThreadCpuSeconds() - mainStart;
     run.rows = grid.GetCount();
     if (rows != nullptr) {
         // Which page finds a link first, and so the row's depth and
@@ -555,7 +505,7 @@ int main(int argc, char** argv) {
     return RunBenchmarksWithServerProcess(argc, argv, &g_serverPort, [](bvtest::THttpTestServer& server) {
         server.Answer("/site.css", bvtest::THttpScript::Response(200, {"Content-Type: text/css"},
                                                                  "body { margin: 0; color: #333; }\n"));
-        for (const TSiteFile& f : DocsSiteFiles())
+        for (const TRoadFile& f : DocsSiteFiles())
             server.Answer(f.Target, bvtest::THttpScript::Response(200, {"Content-Type: " + f.ContentType}, f.Body));
         server.AnswerOthersWith([](const bvtest::THttpRequestRecord& request) {
             if (request.target.rfind("/p/", 0) == 0)
@@ -563,7 +513,7 @@ int main(int argc, char** argv) {
                                                      SitePage(std::atol(request.target.c_str() + 3)));
             // A file of the corpus site asked for with a query ("x.css?v=2").
             const std::string path = request.target.substr(0, request.target.find('?'));
-            for (const TSiteFile& f : DocsSiteFiles())
+            for (const TRoadFile& f : DocsSiteFiles())
                 if (f.Target == path)
                     return bvtest::THttpScript::Response(200, {"Content-Type: " + f.ContentType}, f.Body);
             return bvtest::THttpScript::Response(404, {"Content-Type: text/html"},

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "corpus.h"
 #include "engine/http/my_win_inet.h"
 #include "foundation/string_case.h"
@@ -113,13 +114,6 @@ void BM_CurlEasyGet(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CurlEasyGet)->Iterations(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-// CPU time of the calling thread, in seconds.
-double ThreadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
 
 // One GET as a check worker makes it: an abort poll on a flag and a header
 // filter that lets text pages through whole. The body is moved out.

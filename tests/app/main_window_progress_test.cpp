@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "support/paint_count.h"
 #include "controls/coalesced_update.h"
 #include "engine/check/result_classification.h"
 #include "engine/sources/bookmark_list.h"
@@ -18,19 +19,7 @@
 namespace {
 
 using bvtest::MainWindowTest;
-
-// The paint events a widget receives.
-class PaintCount : public QObject {
-public:
-    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
-    int Count = 0;
-
-protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++Count;
-        return false;
-    }
-};
+using bvtest::PaintCount;
 
 // Whether the window's backing store (what the screen shows) holds what the
 // window draws afresh from its data now; waits for it.

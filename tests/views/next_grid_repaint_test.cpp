@@ -2,6 +2,7 @@
 // at once, the rows are painted together at most once per interval, and the
 // screen ends with the last values wherever the rows are by then.
 
+#include "support/paint_count.h"
 #include "views/next_grid.h"
 
 #include <gtest/gtest.h>
@@ -21,21 +22,9 @@
 #include "support/screenshots.h"
 
 using bvtest::GridWindow;
+using bvtest::PaintCount;
 
 namespace {
-
-// The paint events a widget receives.
-class PaintCount : public QObject {
-public:
-    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
-    int Count = 0;
-
-protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++Count;
-        return false;
-    }
-};
 
 // What the window's backing store holds: what the screen shows.
 QImage OnScreen(QWidget& window) {
