@@ -147,28 +147,29 @@ void FindDuplicateBookmarks() {
         return;
     }
     const int count = list->Count();
-    // SameNormalisedUrl of two bookmarks, with each URL normalised once.
-    std::vector<std::string> normalised;
-    normalised.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) normalised.push_back(NormalisedUrl(list->Item(i)->Url()));
-    const auto same = [&normalised](int a, int b) {
-        return normalised[static_cast<std::size_t>(a)] == normalised[static_cast<std::size_t>(b)];
-    };
-    // A run is a bookmark and the ones after it that equal it; the one that
-    // ends a run starts the next candidate run.
+    // A run is a bookmark and the ones after it whose URLs equal its URL as
+    // SameNormalisedUrl compares them; the one that ends a run starts the
+    // next candidate run. Each URL is normalised once, and only the run's
+    // first and the current one are kept.
     std::vector<TShownBookmark> shown;
+    std::string firstUrl = count > 0 ? NormalisedUrl(list->Item(0)->Url()) : std::string();
+    std::string currentUrl;
     int i = 1;
     while (i < count) {
         const int first = i - 1;
         bool started = false;
-        while (i < count && same(first, i)) {
+        currentUrl = NormalisedUrl(list->Item(i)->Url());
+        while (currentUrl == firstUrl) {
             if (!started) {
                 shown.push_back({list->Item(first), kImageFirstDuplicate});
                 started = true;
             }
             shown.push_back({list->Item(i), kImageFurtherDuplicate});
             ++i;
+            if (i == count) break;
+            currentUrl = NormalisedUrl(list->Item(i)->Url());
         }
+        firstUrl.swap(currentUrl);
         ++i;
     }
     ShowBookmarks(grid, list, shown);
