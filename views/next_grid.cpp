@@ -1,10 +1,7 @@
 #include "views/next_grid.h"
 
 #include <algorithm>
-#include <numeric>
 
-#include <QCollator>
-#include <QCollatorSortKey>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
@@ -19,6 +16,7 @@
 #include "foundation/ini_file.h"
 #include "foundation/message_boxes.h"
 #include "foundation/string_routines.h"
+#include "views/locale_text_order.h"
 #include "views/next_grid_view.h"
 
 namespace {
@@ -101,6 +99,10 @@ std::string TNextGridItem::GetCellText(int column) const {
     return HasCell(column) ? texts_[static_cast<std::size_t>(column)] : std::string();
 }
 
+std::string_view TNextGridItem::CellText(int column) const {
+    return HasCell(column) ? std::string_view(texts_[static_cast<std::size_t>(column)]) : std::string_view();
+}
+
 void TNextGridItem::SetCellImageIndex(int column, int index) {
     if (!HasCell(column)) return;
     texts_[static_cast<std::size_t>(column)] = std::to_string(index);
@@ -139,7 +141,11 @@ TNextGrid::~TNextGrid() {
     tree_ = nullptr;
 }
 
-QTreeView* TNextGrid::Tree() const { return tree_; }
+QTreeView* TNextGrid::Tree() const {
+    // Whoever takes the view may ask its selection model.
+    CatchUpViewSelection();
+    return tree_;
+}
 
 QWidget* TNextGrid::HostPanel() const { return host_; }
 
@@ -342,11 +348,22 @@ void TNextGrid::ColumnResized(int column, int newSize) {
 
 TNextGridItem* TNextGrid::AddItem() { return NewItem(nullptr); }
 
-TNextGridItem* TNextGrid::NewItem(TNextGridItem* /*parent*/) {
+std::unique_ptr<TNextGridItem> TNextGrid::MakeRow(std::unique_ptr<TNextGridItem> row) {
     if (ColumnCount() == 0) ShowInfoMessageSystemModal("NextGrid: No columns defined");
-    auto row = std::make_unique<TNextGridItem>(this);
+    if (row == nullptr) row = std::make_unique<TNextGridItem>(this);
+    // A row used again keeps the room of its texts.
+    for (std::string& text : row->texts_) text.clear();
     row->texts_.resize(static_cast<std::size_t>(ColumnCount()));
     row->types_.assign(static_cast<std::size_t>(ColumnCount()), TNextGridCellType::ctText);
+    row->imageIndex_ = -1;
+    row->valid_ = true;
+    row->data_ = nullptr;
+    row->selected_ = false;
+    return row;
+}
+
+TNextGridItem* TNextGrid::NewItem(TNextGridItem* /*parent*/) {
+    auto row = MakeRow(nullptr);
     row->displayIndex_ = static_cast<int>(order_.size());
     TNextGridItem* item = row.get();
     rows_.push_back(std::move(row));
@@ -421,6 +438,7 @@ void TNextGrid::SyncSelection(const QItemSelection& selected, const QItemSelecti
 void TNextGrid::SelectItem(TNextGridItem* row) {
     if (row == nullptr || !row->IsValid() || row->Grid != this || tree_ == nullptr) return;
     ShowPendingRows();
+    CatchUpViewSelection();
     const QModelIndex index = model_->IndexOf(row, 0);
     // setCurrentIndex with a selection command would clear the other rows.
     tree_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
@@ -434,7 +452,18 @@ void TNextGrid::SelectFirstItem() {
 }
 
 void TNextGrid::ClearSelection() {
-    if (tree_ != nullptr) tree_->selectionModel()->clearSelection();
+    if (tree_ == nullptr) return;
+    CatchUpViewSelection();
+    tree_->selectionModel()->clearSelection();
+}
+
+void TNextGrid::CatchUpViewSelection() const {
+    if (!viewSelectionBehind_) return;
+    viewSelectionBehind_ = false;
+    if (tree_ == nullptr || selectedCount_ == 0) return;
+    QItemSelectionModel* selection = tree_->selectionModel();
+    const QSignalBlocker blocker(selection);
+    selection->select(SelectedRanges(), QItemSelectionModel::Select);
 }
 
 void TNextGrid::Clear() {
@@ -445,10 +474,57 @@ void TNextGrid::Clear() {
         (*it)->displayIndex_ = -1;
     }
     while (!rows_.empty()) rows_.pop_back();
+    spareRows_.clear();
     order_.clear();
     shownRows_ = 0;
     selectedCount_ = 0;
+    viewSelectionBehind_ = false;
     if (model_ != nullptr) model_->EndReset();
+}
+
+void TNextGrid::Refill(std::vector<IResultGridRow*>& rows) {
+    // At once, as Clear: the view lets go of every row first.
+    if (model_ != nullptr) model_->BeginReset();
+    for (const auto& row : rows_) row->displayIndex_ = -1;
+    // An entry takes its row by giving it its new place; a row named twice
+    // is taken by its first entry.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto* item = dynamic_cast<TNextGridItem*>(rows[i]);
+        if (item != nullptr && item->Grid == this && item->valid_ && item->displayIndex_ < 0)
+            item->displayIndex_ = static_cast<int>(i);
+        else
+            rows[i] = nullptr;
+    }
+    // A row that does not come back waits as a spare for the rows that a
+    // later Refill makes, as the other half of the duplicates view does.
+    std::vector<std::unique_ptr<TNextGridItem>> placed(rows.size());
+    for (auto& row : rows_) {
+        if (row->displayIndex_ >= 0) {
+            placed[static_cast<std::size_t>(row->displayIndex_)] = std::move(row);
+        } else {
+            row->valid_ = false;
+            row->data_ = nullptr;
+            spareRows_.push_back(std::move(row));
+        }
+    }
+    order_.clear();
+    order_.reserve(placed.size());
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        if (placed[i] == nullptr && !spareRows_.empty()) {
+            placed[i] = std::move(spareRows_.back());
+            spareRows_.pop_back();
+        }
+        placed[i] = MakeRow(std::move(placed[i]));
+        placed[i]->displayIndex_ = static_cast<int>(i);
+        order_.push_back(placed[i].get());
+        rows[i] = placed[i].get();
+    }
+    rows_.swap(placed);
+    shownRows_ = 0;
+    selectedCount_ = 0;
+    viewSelectionBehind_ = false;
+    if (model_ != nullptr) model_->EndReset();
+    if (updateCount_ == 0) ShowPendingRows();
 }
 
 void TNextGrid::BeginUpdate() {
@@ -533,29 +609,22 @@ void TNextGrid::SortRows() {
     ShowPendingRows();
     const std::size_t count = order_.size();
     if (count < 2) return;
-    // One key per row and sort, made with the user's locale, case ignored.
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(count);
-    // Folded first: the C locale's keys would keep the case.
-    for (const TNextGridItem* row : order_)
-        keys.push_back(collator.sortKey(QString::fromStdString(row->GetCellText(sortColumn_)).toCaseFolded()));
-    std::vector<int> positions(count);
-    std::iota(positions.begin(), positions.end(), 0);
+    // In creation order, the order in which the rows and their texts were
+    // made and lie in memory, which reads fastest.
+    std::vector<TPlacedText> texts;
+    texts.reserve(count);
+    for (const auto& row : rows_) texts.push_back({row->CellText(sortColumn_), row->displayIndex_});
+    const std::vector<int> positions = LocaleTextOrder(texts, sortAscending_);
     const auto index = [](int i) { return static_cast<std::size_t>(i); };
-    if (sortAscending_) {
-        std::stable_sort(positions.begin(), positions.end(),
-                         [&](int a, int b) { return keys[index(a)].compare(keys[index(b)]) < 0; });
-    } else {
-        std::stable_sort(positions.begin(), positions.end(),
-                         [&](int a, int b) { return keys[index(a)].compare(keys[index(b)]) > 0; });
-    }
     // The selection model would move every selected row as a persistent
-    // index; the rows' own marks carry the selection over instead.
+    // index; the rows' own marks carry the selection over instead. The
+    // selection model gets it back when more than the painting needs it
+    // (CatchUpViewSelection): rows selected here and there are a range
+    // each there, which is slow to make and slows every painted cell.
     QItemSelectionModel* selection = tree_ != nullptr ? tree_->selectionModel() : nullptr;
     const QSignalBlocker blocker(selection);
-    if (selection != nullptr && selectedCount_ > 0) selection->select(QItemSelection(), QItemSelectionModel::Clear);
+    if (selection != nullptr && selectedCount_ > 0 && !viewSelectionBehind_)
+        selection->select(QItemSelection(), QItemSelectionModel::Clear);
     if (model_ != nullptr) model_->BeginSort();
     std::vector<TNextGridItem*> sorted(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -564,7 +633,7 @@ void TNextGrid::SortRows() {
     }
     order_.swap(sorted);
     if (model_ != nullptr) model_->EndSort();
-    if (selection != nullptr && selectedCount_ > 0) selection->select(SelectedRanges(), QItemSelectionModel::Select);
+    viewSelectionBehind_ = selection != nullptr && selectedCount_ > 0;
     if (tree_ != nullptr) tree_->viewport()->update();
 }
 

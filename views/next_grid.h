@@ -69,6 +69,8 @@ private:
     friend class TNextGridModel;
     friend class TNextGridDelegate;
     bool HasCell(int column) const;
+    // GetCellText without the copy.
+    std::string_view CellText(int column) const;
 
     std::vector<std::string> texts_;
     std::vector<TNextGridCellType> types_;
@@ -168,6 +170,10 @@ public:
     void SelectFirstItem();
     void ClearSelection();
     void Clear() override;
+    // Hands back the entries that are rows of this grid (see IResultGrid);
+    // the rows that do not come back serve the new rows of later Refills,
+    // until Clear.
+    void Refill(std::vector<IResultGridRow*>& rows) override;
     // Nests; rows added inside reach the view at the outermost EndUpdate.
     void BeginUpdate() override;
     void EndUpdate() override;
@@ -219,10 +225,18 @@ private:
     friend class TNextGridHeader;
 
     bool HasColumnNames() const;
+    // A row as AddItem makes it: the one given, with its cells emptied, or
+    // a new one.
+    std::unique_ptr<TNextGridItem> MakeRow(std::unique_ptr<TNextGridItem> row);
     void ShowPendingRows();
     void SortRows();
     // The selected rows as runs of display rows.
     QItemSelection SelectedRanges() const;
+    // After a sort the rows' marks alone hold the selection, which the view
+    // paints; the view's selection model gets it back here, before anything
+    // else reads or changes it: input to the view, the grid's selection
+    // calls, whoever takes the view through Tree().
+    void CatchUpViewSelection() const;
     void ScrollToRow(const TNextGridItem* row);
     void RepaintRow(const TNextGridItem* row);
     void RepaintChangedRows();
@@ -247,8 +261,11 @@ private:
 
     std::vector<std::unique_ptr<TNextGridItem>> rows_;  // creation order
     std::vector<TNextGridItem*> order_;                 // display order
+    std::vector<std::unique_ptr<TNextGridItem>> spareRows_;  // left by Refill, for Refill
     int shownRows_ = 0;                                 // rows of order_ the view knows
     int selectedCount_ = 0;
+    // The view's selection model lacks the rows' marks (see CatchUpViewSelection).
+    mutable bool viewSelectionBehind_ = false;
 
     std::vector<std::string> captions_;
     std::vector<std::string> iniNames_;

@@ -87,6 +87,42 @@ TNextGridTree::TNextGridTree(TNextGrid* grid, QWidget* parent) : QTreeView(paren
 
 void TNextGridTree::keyboardSearch(const QString& /*search*/) {}
 
+namespace {
+
+// Input that may read or change the selection; a mouse move only with a
+// button down (a move alone only tracks the hot row).
+bool IsInput(const QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseMove:
+            return static_cast<const QMouseEvent*>(event)->buttons() != Qt::NoButton;
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool TNextGridTree::event(QEvent* event) {
+    if (IsInput(event)) grid_->CatchUpViewSelection();
+    return QTreeView::event(event);
+}
+
+bool TNextGridTree::viewportEvent(QEvent* event) {
+    if (IsInput(event)) grid_->CatchUpViewSelection();
+    return QTreeView::viewportEvent(event);
+}
+
 void TNextGridTree::keyPressEvent(QKeyEvent* event) {
     bool handled = false;
     grid_->TreeKeyDown(event, handled);

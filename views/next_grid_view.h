@@ -51,6 +51,10 @@ public:
     void keyboardSearch(const QString& search) override;
 
 protected:
+    // Input may read or change the selection: the grid's selection model
+    // catches up first.
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // One row of the result grid. Cells are addressed by column number; an
 // invalid column is ignored by the setters and reads as "" or -1.
@@ -28,6 +29,16 @@ public:
     // Appends a row (Data empty, every cell an empty text) and returns it.
     virtual IResultGridRow* AddItem() = 0;
     virtual void Clear() = 0;
+    // Clear followed by one AddItem per entry of rows, for the rows in a new
+    // order or a part of them: every entry becomes the row added in its
+    // place. A grid may hand back a row it has (an entry that is one of its
+    // rows, each at most once) instead of a new one; either way the row is
+    // as AddItem makes it. Rows that come back keep their pointers; every
+    // other pointer is invalid afterwards.
+    virtual void Refill(std::vector<IResultGridRow*>& rows) {
+        Clear();
+        for (IResultGridRow*& row : rows) row = AddItem();
+    }
     // nullptr outside 0 .. GetCount() - 1.
     virtual IResultGridRow* GetItem(int index) const = 0;
     virtual int GetCount() const = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/engine_state.h"
+#include "foundation/html_parser_core.h"
 #include "foundation/crc32.h"
 #include "foundation/string_case.h"
 
@@ -65,18 +66,27 @@ int TBookmarkOrder::operator()(const TBookmark& a, const TBookmark& b) const {
 }
 
 void TBookmarkList::Sort(const TBookmarkOrder& order) {
-    std::vector<std::string> keys;
-    keys.reserve(items_.size());
-    for (const auto& item : items_) keys.push_back(order.Key(*item));
     // The sort moves small records, not texts; a record's index is the
-    // bookmark's place before the sort.
+    // bookmark's place before the sort. The keys lie one after the other in
+    // the arena's blocks: no text of its own per key, no copies of a
+    // growing text.
     struct TKeyed {
         std::string_view key;
         std::size_t index;
     };
+    TMyTextArena keys;
+    std::string key;
     std::vector<TKeyed> keyed;
-    keyed.reserve(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) keyed.push_back({keys[i], i});
+    keyed.reserve(items_.size());
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (order.AppendKey != nullptr) {
+            key.clear();
+            order.AppendKey(*items_[i], key);
+        } else {
+            key = order.Key(*items_[i]);
+        }
+        keyed.push_back({keys.Add({key}), i});
+    }
     // string_view compares its bytes as unsigned values, as the keys need.
     if (order.Descending)
         std::sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) { return b.key < a.key; });

@@ -84,6 +84,9 @@ using TBookmarkCompare = std::function<int(const TBookmark&, const TBookmark&)>;
 struct TBookmarkOrder {
     std::string (*Key)(const TBookmark&);
     bool Descending;
+    // Where an order has it: Key's text appended to a text, which a sort
+    // reuses for every bookmark.
+    void (*AppendKey)(const TBookmark&, std::string&) = nullptr;
 
     // negative, 0 or positive, as the order ranks a before b or after it.
     int operator()(const TBookmark& a, const TBookmark& b) const;

@@ -14,25 +14,57 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-// StripWww's rule; without ignoreCase for a text whose ASCII letters are
-// already lower case.
-std::string StripWwwFinding(std::string_view url, bool ignoreCase) {
-    if (url.find("//") != std::string_view::npos) return StrReplaceAll(url, "//www.", "//", ignoreCase);
-    return StrReplaceAll(url, "www.", "", ignoreCase);
-}
-
-std::string NormalisedForDuplicates(std::string_view url) {
-    return IncludeTrailingSlash(RemoveUrlAnchor(LowerCaseUtf8(StripWww(url))));
+// Lowers the ASCII letters of the text from start on.
+void LowerAsciiFrom(std::string& text, std::size_t start) {
+    for (std::size_t i = start; i < text.size(); ++i) text[i] = AsciiLowerChar(text[i]);
 }
 
 // The sort keys: with ASCII letters in lower case, byte order is the order
 // of CompareTextAscii.
-std::string ErrorsFirstSortKey(const TBookmark& bookmark) { return AsciiLowerCase(ErrorsFirstKey(bookmark)); }
+void AppendErrorsFirstSortKey(const TBookmark& bookmark, std::string& key) {
+    const std::size_t start = key.size();
+    AppendErrorsFirstKey(bookmark, key);
+    LowerAsciiFrom(key, start);
+}
 
-std::string FolderSortKey(const TBookmark& bookmark) { return AsciiLowerCase(bookmark.Folder); }
+void AppendFolderSortKey(const TBookmark& bookmark, std::string& key) {
+    const std::size_t start = key.size();
+    key += bookmark.Folder;
+    LowerAsciiFrom(key, start);
+}
 
-// Lower case first spares the search its own lower-case copy.
-std::string UrlSortKey(const TBookmark& bookmark) { return StripWwwFinding(AsciiLowerCase(bookmark.Url()), false); }
+// StripWww's rule on the lower-case URL, which needs no search without
+// case; the text is shortened where it stands.
+void AppendUrlSortKey(const TBookmark& bookmark, std::string& key) {
+    const std::size_t start = key.size();
+    key += bookmark.Url();
+    LowerAsciiFrom(key, start);
+    const bool slashes = std::string_view(key).substr(start).find("//") != std::string_view::npos;
+    const std::string_view pattern = slashes ? "//www." : "www.";
+    // What stays of each match: the "//".
+    const std::size_t kept = slashes ? 2 : 0;
+    // Moves the text before each match (and the kept part) to its place;
+    // the search goes on behind the match, where nothing was moved to.
+    std::size_t written = start;
+    std::size_t copied = start;
+    const auto move = [&key, &written, &copied](std::size_t end) {
+        std::char_traits<char>::move(key.data() + written, key.data() + copied, end - copied);
+        written += end - copied;
+    };
+    for (std::size_t p = key.find(pattern, start); p != std::string::npos; p = key.find(pattern, p + pattern.size())) {
+        move(p + kept);
+        copied = p + pattern.size();
+    }
+    move(key.size());
+    key.resize(written);
+}
+
+template <void (*Append)(const TBookmark&, std::string&)>
+std::string KeyOf(const TBookmark& bookmark) {
+    std::string key;
+    Append(bookmark, key);
+    return key;
+}
 
 }  // namespace
 
@@ -52,28 +84,43 @@ bool HasWarningStatus(const TBookmark& bookmark) {
     return !text.empty() && text != "OK" && text != "excluded" && !EndsWith(text, ", OK");
 }
 
-std::string ErrorsFirstKey(const TBookmark& bookmark) {
-    std::string key;
-    if (!bookmark.StatusCode.empty()) key = "9";
-    else if (HasWarningStatus(bookmark)) key = "8";
-    else if (bookmark.StatusText == "OK") key = "0";
-    else key = "1";
-    const std::string padded = "0000000000" + bookmark.StatusCode;
-    key += padded.substr(padded.size() - 10);
-    key += bookmark.StatusText == "OK" ? std::string("~~~~~~~~~~") : bookmark.StatusText;
+void AppendErrorsFirstKey(const TBookmark& bookmark, std::string& key) {
+    if (!bookmark.StatusCode.empty())
+        key += '9';
+    else if (HasWarningStatus(bookmark))
+        key += '8';
+    else if (bookmark.StatusText == "OK")
+        key += '0';
+    else
+        key += '1';
+    // The last 10 characters of ten zeros and the code.
+    const std::string& code = bookmark.StatusCode;
+    if (code.size() < 10) key.append(10 - code.size(), '0');
+    key.append(code, code.size() > 10 ? code.size() - 10 : 0);
+    key += bookmark.StatusText == "OK" ? std::string_view("~~~~~~~~~~") : std::string_view(bookmark.StatusText);
     key += '\t';
     key += bookmark.Name;
     key += '\t';
     key += bookmark.Url();
+}
+
+std::string ErrorsFirstKey(const TBookmark& bookmark) {
+    std::string key;
+    AppendErrorsFirstKey(bookmark, key);
     return key;
 }
 
-constexpr TBookmarkOrder CompareBookmarksErrorsFirst{&ErrorsFirstSortKey, true};
-constexpr TBookmarkOrder CompareBookmarksByFolder{&FolderSortKey, false};
-constexpr TBookmarkOrder CompareBookmarksByUrl{&UrlSortKey, false};
+constexpr TBookmarkOrder CompareBookmarksErrorsFirst{&KeyOf<AppendErrorsFirstSortKey>, true, &AppendErrorsFirstSortKey};
+constexpr TBookmarkOrder CompareBookmarksByFolder{&KeyOf<AppendFolderSortKey>, false, &AppendFolderSortKey};
+constexpr TBookmarkOrder CompareBookmarksByUrl{&KeyOf<AppendUrlSortKey>, false, &AppendUrlSortKey};
 
-std::string StripWww(std::string_view url) { return StripWwwFinding(url, true); }
-
-bool SameNormalisedUrl(std::string_view a, std::string_view b) {
-    return NormalisedForDuplicates(a) == NormalisedForDuplicates(b);
+std::string StripWww(std::string_view url) {
+    if (url.find("//") != std::string_view::npos) return StrReplaceAll(url, "//www.", "//", true);
+    return StrReplaceAll(url, "www.", "", true);
 }
+
+std::string NormalisedUrl(std::string_view url) {
+    return IncludeTrailingSlash(RemoveUrlAnchor(LowerCaseUtf8(StripWww(url))));
+}
+
+bool SameNormalisedUrl(std::string_view a, std::string_view b) { return NormalisedUrl(a) == NormalisedUrl(b); }

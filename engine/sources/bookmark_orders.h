@@ -19,6 +19,8 @@ bool HasWarningStatus(const TBookmark& bookmark);
 // The errors-first key: class digit, status code right-aligned with zeros to
 // 10 characters, status text ("~~~~~~~~~~" for "OK"), TAB, name, TAB, URL.
 std::string ErrorsFirstKey(const TBookmark& bookmark);
+// The same appended to key.
+void AppendErrorsFirstKey(const TBookmark& bookmark, std::string& key);
 // The three list orders, compared as CompareTextAscii compares; called with
 // two bookmarks they return negative, 0 or positive, and the list's sort
 // builds each bookmark's key only once.
@@ -32,5 +34,7 @@ extern const TBookmarkOrder CompareBookmarksByUrl;
 // With "//" in the URL every "//www." becomes "//", else every "www." goes
 // (ASCII case ignored when finding them).
 std::string StripWww(std::string_view url);
+// The URL after StripWww, lower case, anchor removal and a trailing "/".
+std::string NormalisedUrl(std::string_view url);
 // Equal after StripWww, lower case, anchor removal and a trailing "/".
 bool SameNormalisedUrl(std::string_view a, std::string_view b);

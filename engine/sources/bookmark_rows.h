@@ -31,9 +31,11 @@ IResultGridRow* AddBookmarkRow(TBookmark* bookmark, std::string_view folder, std
 // is selected or all is True, else unmarked. Returns how many were marked.
 int MarkRowsForCheck(bool all);
 
-// Empties the grid and adds one row per bookmark in list order.
+// Empties the grid and adds one row per bookmark in list order (a bookmark
+// that had a row keeps its row object, see IResultGrid::Refill).
 void RebuildGridRows();
 
-// Sorts the list by URL and shows only the runs of duplicates: the first row
-// of a run with image 3, the others with image 4.
+// Sorts the list by URL and shows only the runs of duplicates, as
+// RebuildGridRows shows rows: the first row of a run with image 3, the others
+// with image 4.
 void FindDuplicateBookmarks();

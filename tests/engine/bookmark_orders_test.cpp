@@ -11,6 +11,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/sources/bookmark_list.h"
+#include "foundation/string_case.h"
 #include "foundation/string_routines.h"
 
 namespace {
@@ -262,6 +263,62 @@ TEST_F(BookmarkOrdersTest, SortsAgreeWithThePlainComparisonsOnAShuffledTable) {
         const TBookmark& x = *list->Item(static_cast<int>(rng() % 2000));
         const TBookmark& y = *list->Item(static_cast<int>(rng() % 2000));
         for (const Order& o : orders) EXPECT_EQ(Sign(o.order(x, y)), Sign(o.compare(x, y))) << o.name;
+    }
+}
+
+// The list's sort is not stable, yet where it puts bookmarks with equal keys
+// must not change: the rows a user sees after "Sort errors to top" or the
+// duplicates view keep their places. The reference sorts records of each
+// bookmark's key (a text of its own) and place with std::sort.
+TEST_F(BookmarkOrdersTest, EqualKeysKeepThePlacesOfAPlainKeySort) {
+    const char* const codes[] = {"", "", "404", "0"};
+    const char* const texts[] = {"", "OK", "ok", "timeout", "redirected, OK"};
+    const char* const names[] = {"a", "A", "b", "", "B\xC3\xA9"};
+    const char* const urls[] = {"http://www.a.example/",  "HTTP://a.example/", "www.b.example",           "B.example",
+                                "http://a.example/www.x", "wWw.www.e",         "http://\xC3\xA4.example/"};
+    const char* const folders[] = {"", "Bar", "bar", "Bar\tA", "\xC3\x84"};
+    std::mt19937 rng(51007);
+    auto pick = [&rng](const auto& pool) {
+        return pool[std::uniform_int_distribution<std::size_t>(0, std::size(pool) - 1)(rng)];
+    };
+    for (int i = 0; i < 3000; ++i) Add({pick(codes), pick(texts), pick(names)}, pick(urls), pick(folders));
+
+    struct Order {
+        const char* name;
+        const TBookmarkOrder& order;
+        std::string (*key)(const TBookmark&);
+    };
+    const Order orders[] = {
+        {"errors first", CompareBookmarksErrorsFirst,
+         [](const TBookmark& b) { return AsciiLowerCase(reference::ErrorsFirstKey(b)); }},
+        {"folder", CompareBookmarksByFolder, [](const TBookmark& b) { return AsciiLowerCase(b.Folder); }},
+        {"url", CompareBookmarksByUrl, [](const TBookmark& b) { return AsciiLowerCase(reference::StripWww(b.Url())); }},
+    };
+    TBookmarkList* list = BookmarkList();
+    for (const Order& o : orders) {
+        for (int round = 0; round < 2; ++round) {
+            std::vector<TBookmark*> before;
+            for (int i = 0; i < list->Count(); ++i) before.push_back(list->Item(i));
+            std::shuffle(before.begin(), before.end(), rng);
+            std::map<const TBookmark*, int> rank;
+            for (std::size_t i = 0; i < before.size(); ++i) rank[before[i]] = static_cast<int>(i);
+            list->Sort([&rank](const TBookmark& x, const TBookmark& y) { return rank[&x] - rank[&y]; });
+
+            struct TKeyed {
+                std::string key;
+                TBookmark* bookmark;
+            };
+            std::vector<TKeyed> keyed;
+            for (TBookmark* b : before) keyed.push_back({o.key(*b), b});
+            const bool descending = o.order.Descending;
+            std::sort(keyed.begin(), keyed.end(), [descending](const TKeyed& a, const TKeyed& b) {
+                return descending ? std::string_view(b.key) < std::string_view(a.key)
+                                  : std::string_view(a.key) < std::string_view(b.key);
+            });
+            list->Sort(o.order);
+            for (std::size_t i = 0; i < keyed.size(); ++i)
+                ASSERT_EQ(list->Item(static_cast<int>(i)), keyed[i].bookmark) << o.name << " at " << i;
+        }
     }
 }
 
