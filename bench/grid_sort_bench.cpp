@@ -15,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +28,7 @@
 #include <QItemSelectionModel>
 #include <QTreeView>
 
+#include "bench_support.h"
 #include "shown_grid.h"
 #include "engine/engine_state.h"
 #include "engine/engine_test_env.h"
@@ -41,12 +41,6 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kRuns = 5;
-
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // Minor page faults of the process so far: fresh memory a command touches.
 long PageFaults() {
@@ -150,10 +144,10 @@ struct TCost {
 
 TCost Timed(SortWorld& world, const std::function<void()>& command) {
     const long faults = PageFaults();
-    const double start = CpuSeconds();
+    const double start = ProcessCpuSeconds();
     command();
     world.Paint();
-    return {CpuSeconds() - start, PageFaults() - faults};
+    return {ProcessCpuSeconds() - start, PageFaults() - faults};
 }
 
 // Every sample of a figure, by the figure's name, for the lines at the end.
@@ -169,12 +163,7 @@ void Record(benchmark::State& state, const std::string& figure, TCost cost) {
     Samples()[figure + " (page faults)"].push_back(static_cast<double>(cost.faults) / 1000.0);
 }
 
-double MedianMs(const std::string& figure) {
-    std::vector<double> v = Samples()[figure];
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2] * 1000.0;
-}
+double MedianMs(const std::string& figure) { return Median(Samples()[figure]) * 1000.0; }
 
 void BM_SortErrorsToTop(benchmark::State& state) {
     for (auto _ : state) {
