@@ -324,9 +324,9 @@ void BM_RecheckSteps(benchmark::State& state) {
                     steps[name].Median());
     std::printf("  %-42s cold %6.0f | median of %d %6.0f\n", "whole recheck through runner and helper", whole.cold,
                 kSteadyRuns, whole.Median());
-    std::printf("  %-42s cold %6.0f | median of %d %6.0f\n", "  of it, helper program start/end and runner",
-                whole.cold - steps[StepNames()[10]].cold, kSteadyRuns,
-                whole.Median() - steps[StepNames()[10]].Median());
+    // The two cold runs are different runs: only the medians compare.
+    std::printf("  %-42s              median of %d %6.0f\n", "  of it, helper program start/end and runner",
+                kSteadyRuns, whole.Median() - steps[StepNames()[10]].Median());
     std::fflush(stdout);
     state.counters["browser_ended_ms"] = steps[StepNames()[10]].Median();
     state.counters["whole_ms"] = whole.Median();
