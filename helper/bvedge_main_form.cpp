@@ -36,6 +36,16 @@ void SleepSecondsWithMessages(int seconds, const std::function<bool()>& stop) {
     while (!timeout.IsTimedOut() && !(stop && stop())) SleepWithMessages(1);
 }
 
+bool WaitWithMessages(int ms, const std::function<bool()>& done) {
+    TMyTimeout timeout;
+    timeout.StartMilliseconds(ms);
+    while (!done()) {
+        SleepWithMessages(1);
+        if (timeout.IsTimedOut()) return false;
+    }
+    return true;
+}
+
 TfrmBVEdgeMain::TfrmBVEdgeMain(const TEdgeRun& run, TWVLoader& loader, QWidget* parent)
     : QWidget(parent), run_(run), loader_(loader) {
     resize(800, 600);
@@ -74,6 +84,8 @@ TfrmBVEdgeMain::TfrmBVEdgeMain(const TEdgeRun& run, TWVLoader& loader, QWidget* 
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    // The engine's answer is taken at once, not at the timer's next look.
+    loader_.OnStartSettled = [this] { LookAtEngineSoon(); };
 
     // The window's own frame: caption bar, maximise and edge resizing.
     QVFormStyler1 = new TQVFormStyler(this);
@@ -89,7 +101,10 @@ TfrmBVEdgeMain::TfrmBVEdgeMain(const TEdgeRun& run, TWVLoader& loader, QWidget* 
     FormCreate();
 }
 
-TfrmBVEdgeMain::~TfrmBVEdgeMain() { Closing = true; }
+TfrmBVEdgeMain::~TfrmBVEdgeMain() {
+    Closing = true;
+    loader_.OnStartSettled = nullptr;
+}
 
 void TfrmBVEdgeMain::FormCreate() {
     HandleTestBuildParam();
@@ -116,6 +131,18 @@ void TfrmBVEdgeMain::FormShow() {
         engineStart_.StartMilliseconds(run_.waits.engineStartMs);
     }
     Timer1->start();
+    if (loader_.Initialized() || loader_.InitializationError()) LookAtEngineSoon();
+}
+
+void TfrmBVEdgeMain::LookAtEngineSoon() {
+    // From the event loop: the loader may be in the middle of its pipe's
+    // handling, and a failure shows a box.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (Timer1->isActive()) Timer1Timer();
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmBVEdgeMain::Timer1Timer() {
@@ -209,27 +236,16 @@ void TfrmBVEdgeMain::CheckUrl() {
     std::string finalUrl;
     std::string html;
     StatusCode = 0;
-    bool timedOut = false;
 
     Navigating = true;
     Edge1->Navigate(run_.jobUrl);
-    TMyTimeout timeout;
-    timeout.StartMilliseconds(run_.waits.navigationMs);
-    while (Navigating && !EngineEnded()) {
-        SleepWithMessages(10);
-        if (timeout.IsTimedOut()) {
-            timedOut = true;
-            break;
-        }
-    }
+    const bool timedOut = !WaitWithMessages(run_.waits.navigationMs, [this] { return !Navigating || EngineEnded(); });
     Settle();
     if (!timedOut && !EngineEnded()) {
         status = StatusCode;
         if (status >= 200 && status <= 299) html = RetrieveHtml();
         Edge1->RequestSource();
-        TMyTimeout sourceTimeout;
-        sourceTimeout.StartMilliseconds(run_.waits.sourceMs);
-        while (!Edge1->SourceReady() && !sourceTimeout.IsTimedOut() && !EngineEnded()) SleepWithMessages(10);
+        WaitWithMessages(run_.waits.sourceMs, [this] { return Edge1->SourceReady() || EngineEnded(); });
         finalUrl = Edge1->Source();
         // Nothing was committed (a download): the page is still the job's.
         if ((finalUrl.empty() || finalUrl == "about:blank") && run_.jobUrl != "about:blank") finalUrl = run_.jobUrl;
@@ -248,12 +264,7 @@ std::string TfrmBVEdgeMain::RetrieveHtml() {
     Html.clear();
     HtmlDone = false;
     Edge1->RetrieveHTML();
-    TMyTimeout timeout;
-    timeout.StartMilliseconds(run_.waits.htmlMs);
-    while (!HtmlDone && !EngineEnded()) {
-        SleepWithMessages(100);
-        if (timeout.IsTimedOut()) return {};
-    }
+    if (!WaitWithMessages(run_.waits.htmlMs, [this] { return HtmlDone || EngineEnded(); })) return {};
     return Html;
 }
 

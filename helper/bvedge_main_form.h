@@ -112,6 +112,9 @@ private:
     bool EngineEnded() const;
     // Waits the settling seconds, less when the engine ends.
     void Settle();
+    // Runs Timer1Timer from the event loop, if the form still waits for the
+    // engine.
+    void LookAtEngineSoon();
 
     bool Closing = false;
     std::int32_t StatusCode = 0;
@@ -133,3 +136,9 @@ private:
 // One 1 ms sleep after another with the events processed, for n seconds
 // (below 1 counts as 1), or until `stop` holds.
 void SleepSecondsWithMessages(int seconds, const std::function<bool()>& stop = {});
+
+// One 1 ms sleep after another with the events processed until `done`
+// holds (True) or `ms` milliseconds have passed (False); `done` is asked
+// first and after every sleep, so what the events bring ends the wait
+// within a millisecond.
+bool WaitWithMessages(int ms, const std::function<bool()>& done);

@@ -124,7 +124,11 @@ int main(int argc, char* argv[]) {
     const int rc = QApplication::exec();
 
     form.reset();
-    // The engine goes with the loader: asked to close, then reaped.
+    // A job's browser has nothing left to do and its data folder is thrown
+    // away: it is ended at once instead of shutting down in order, which
+    // would keep the runner waiting. The developer's browser is asked to
+    // close, then reaped, as the loader does.
+    if (!DevMode) loader->Pipe().Close(0);
     loader.reset();
     MyToolDone();
     MyTraceDone();

@@ -75,16 +75,18 @@ TDevToolsPipe::~TDevToolsPipe() { Close(); }
 
 std::vector<std::string> TDevToolsPipe::BrowserArguments(const std::string& userDataDir,
                                                          const std::vector<std::string>& extraArgs) {
-    std::vector<std::string> args = {"--headless",
-                                     "--remote-debugging-pipe",
-                                     "--mute-audio",
-                                     "--no-first-run",
-                                     "--no-default-browser-check",
-                                     "--disable-background-networking",
-                                     "--disable-component-update",
-                                     "--disable-sync",
-                                     "--no-pings",
-                                     "--disable-domain-reliability"};
+    std::vector<std::string> args = {"--headless", "--remote-debugging-pipe", "--mute-audio", "--no-first-run",
+                                     "--no-default-browser-check", "--disable-background-networking",
+                                     "--disable-component-update", "--disable-sync", "--no-pings",
+                                     "--disable-domain-reliability",
+                                     // No window of the browser is ever shown: the popups of its
+                                     // address bar and the pages it preloads for its own toolbar
+                                     // would only cost a renderer at every start.
+                                     "--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup,PreloadTopChromeWebUI",
+                                     // Its cookies are kept under a fixed key rather than one from
+                                     // the desktop's keyring: a profile that lives for one page asks
+                                     // no keyring service (nor the user to unlock one).
+                                     "--password-store=basic"};
     // The sandbox refuses to run as root.
     if (::geteuid() == 0) args.emplace_back("--no-sandbox");
     args.push_back("--user-data-dir=" + userDataDir);
@@ -144,9 +146,12 @@ bool TDevToolsPipe::Start(const std::string& program, const std::string& userDat
             [[maybe_unused]] auto n = ::write(execStatus.fd[1], &e, sizeof e);
             ::_exit(127);
         }
-        // Nothing else of ours reaches the browser.
-        for (long fd = 5; fd < maxFd; ++fd) {
-            if (fd != execStatus.fd[1]) ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+        // Nothing else of ours reaches the browser (the status pipe closes
+        // at the exec as well, as it should). One call where the kernel has
+        // it; else one per descriptor number up to the limit, which can be
+        // a million and then costs a second.
+        if (::close_range(5, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+            for (long fd = 5; fd < maxFd; ++fd) ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
         }
         ::execvp(argv[0], argv.data());
         const int e = errno;

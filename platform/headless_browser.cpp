@@ -66,6 +66,11 @@ void TWVLoader::Failed(const std::string& reason) {
     if (initError_) return;
     initError_ = true;
     errorMessage_ = reason.empty() ? "The browser engine could not be started." : reason;
+    Settled();
+}
+
+void TWVLoader::Settled() {
+    if (OnStartSettled) OnStartSettled();
 }
 
 void TWVLoader::HandleClosed(const std::string& reason) {
@@ -78,11 +83,13 @@ void TWVLoader::HandleClosed(const std::string& reason) {
 
 void TWVLoader::HandleMessage(const QJsonObject& message) {
     if (!initialized_ && versionId_ != 0 && message.value("id").toInt() == versionId_) {
-        if (message.contains("result"))
+        if (message.contains("result")) {
             initialized_ = true;
-        else
+            Settled();
+        } else {
             Failed("The browser engine refused to answer: " +
                    message.value("error").toObject().value("message").toString().toStdString());
+        }
         return;
     }
     if (OnEngineMessage) OnEngineMessage(message);

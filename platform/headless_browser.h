@@ -38,6 +38,9 @@ public:
     bool EngineEnded() const { return engineEnded_; }
 
     TDevToolsPipe& Pipe() { return pipe_; }
+    // Once, when the engine has answered or its start has failed: whoever
+    // waits for the engine can go on at once instead of at its next look.
+    std::function<void()> OnStartSettled;
     // Every message after the loader's own handling (the browser's hook).
     std::function<void(const QJsonObject&)> OnEngineMessage;
     // The engine ended after it answered (the browser's hook); an end before
@@ -48,6 +51,7 @@ private:
     void HandleMessage(const QJsonObject& message);
     void HandleClosed(const std::string& reason);
     void Failed(const std::string& reason);
+    void Settled();
 
     TDevToolsPipe pipe_;
     int versionId_ = 0;

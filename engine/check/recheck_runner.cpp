@@ -45,6 +45,10 @@ std::string JobArgument(const std::string& jobFile) { return "/cmd=\"" + jobFile
 // before it is ended.
 constexpr int kHelperEndGraceMs = 5000;
 
+// One step of the wait for the marker: the result is taken within this much
+// of its writing, and the caller's abort is asked as often.
+constexpr int kMarkerPollMs = 10;
+
 // Whatever ends a job, its files go and old browser-data folders with them.
 // The job's own folder is young and stays for a later cleanup.
 class TJobFiles {
@@ -153,7 +157,7 @@ void RunHelperProgram(const std::string& url, std::int32_t& statusCode, std::str
 
     bool done = MyFileExists(marker);
     while (!done) {
-        WaitStep(mainThread, 100);
+        WaitStep(mainThread, kMarkerPollMs);
         if (deadline.IsTimedOut()) break;
         if (aborted && aborted()) break;
         done = MyFileExists(marker);

@@ -37,11 +37,11 @@ using TEdgeHelperRunner =
 // they stay so when the job file cannot be written (then no helper starts),
 // the helper program is missing (its "File not found:" box shows), no marker
 // came before the deadline, the helper ended without one, or `aborted`
-// answered True (asked after every 100 ms wait). After its marker the helper
-// gets a few seconds to close its browser before it is ended. Safe on any thread (up to 6 check
-// workers at once); on the main thread the application's events are
-// processed while it waits, elsewhere it only sleeps. A runner installed with
-// SetEdgeHelperRunner takes the call's place.
+// answered True (asked after every 10 ms wait). After its marker the helper
+// gets a few seconds to close its browser before it is ended. Safe on any
+// thread (up to 6 check workers at once); on the main thread the
+// application's events are processed while it waits, elsewhere it only
+// sleeps. A runner installed with SetEdgeHelperRunner takes the call's place.
 void RunEdgeHelper(const std::string& url, std::int32_t& statusCode, std::string& finalUrl, std::string& headers,
                    std::string& page, const TEdgeAbortPredicate& aborted = {}, const TEdgeHelperWait& wait = {});
 

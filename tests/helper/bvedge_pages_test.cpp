@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -151,6 +158,157 @@ TEST_F(EdgePagesTest, StatusFinalUrlHeadersAndHtmlOfEachPage) {
     EXPECT_FALSE(FileNamed(std::getenv("HOME"), "bv-download", true));
     EXPECT_FALSE(FileNamed(CacheDir(), "bv-download", true));
     EXPECT_FALSE(FileNamed(fs::current_path().string(), "bv-download.zip", false));
+}
+
+// What a server learns of the browser from one request: who it says it is,
+// its client hints and its cookies (and what a script told in the target).
+struct TIdentity {
+    std::string target;
+    std::string userAgent;
+    std::string language;
+    // Every Sec-CH-* line, names in lower case, in name order.
+    std::vector<std::string> hints;
+    std::string cookie;
+    bool operator==(const TIdentity& o) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TIdentity& id) {
+    out << id.target << " | UA " << id.userAgent << " | lang " << id.language << " | cookie " << id.cookie;
+    for (const std::string& hint : id.hints) out << " | " << hint;
+    return out;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The requests of the identity pages, in target order (the order of a
+// page's requests may vary from run to run).
+std::vector<TIdentity> IdentitiesSeen(const THttpTestServer& server) {
+    std::vector<TIdentity> seen;
+    for (const THttpRequestRecord& r : server.Requests()) {
+        if (!r.target.starts_with("/who")) continue;
+        TIdentity id{r.target, r.Header("user-agent"), r.Header("accept-language"), {}, r.Header("cookie")};
+        for (const std::string& line : r.HeaderLines()) {
+            const std::size_t colon = line.find(':');
+            const std::string name = Lower(line.substr(0, colon));
+            if (colon != std::string::npos && name.starts_with("sec-ch-"))
+                id.hints.push_back(name + line.substr(colon));
+        }
+        std::sort(id.hints.begin(), id.hints.end());
+        seen.push_back(id);
+    }
+    std::stable_sort(seen.begin(), seen.end(),
+                     [](const TIdentity& a, const TIdentity& b) { return a.target < b.target; });
+    return seen;
+}
+
+// Sets a cookie, then loads a picture whose query tells what the script
+// sees: the graphics the page can draw with and the navigator's identity.
+constexpr const char* kIdentityScript = R"js(
+document.cookie = 'script=3; path=/';
+const gl = document.createElement('canvas').getContext('webgl');
+const info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+const seen = ['webgl:' + (gl ? gl.getParameter(gl.VERSION) : 'none'),
+              info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : 'no renderer info',
+              'webgl2:' + !!document.createElement('canvas').getContext('webgl2'),
+              'webdriver:' + navigator.webdriver, 'languages:' + navigator.languages,
+              'platform:' + navigator.platform, 'vendor:' + navigator.vendor];
+const picture = new Image();
+picture.src = '/who-picture?' + encodeURIComponent(seen.join('|'));
+document.body.append(picture);
+)js";
+
+// A redirect that sets a cookie, then a page that sets another, asks for
+// the browser's detailed hints (and insists on one of them before it
+// answers), sets a third cookie from its script and then loads a picture.
+void ServeIdentityPages(THttpTestServer& server) {
+    server.Answer("/who", THttpScript::Redirect(302, "/who-page", {"Set-Cookie: hop=1; Path=/"}));
+    server.Answer("/who-page",
+                  THttpScript::Response(200,
+                                        {"Content-Type: text/html", "Set-Cookie: page=2; Path=/",
+                                         "Accept-CH: Sec-CH-UA-Full-Version-List, Sec-CH-UA-Platform-Version, "
+                                         "Sec-CH-UA-Arch, Sec-CH-UA-Model, Sec-CH-UA-Bitness",
+                                         "Critical-CH: Sec-CH-UA-Full-Version-List"},
+                                        std::string("<html><body><p>Who are you?</p><script>") + kIdentityScript +
+                                            "</script></body></html>"));
+    server.AnswerOthersWith([](const THttpRequestRecord& r) {
+        if (r.target.starts_with("/who-picture?"))
+            return THttpScript::Response(200, {"Content-Type: image/gif"}, "GIF89a");
+        return THttpScript::Response(404, {"Content-Type: text/html"}, "<p>not here</p>");
+    });
+}
+
+// The page's DOM as the browser prints it when it runs as the helper talks
+// to it (headless, its DevTools pipe on fds 3 and 4) with nothing else on
+// its command line, on fresh data of its own; empty when it printed none.
+std::string PlainBrowserDom(const std::string& url, const std::string& dataDir) {
+    int commands[2];
+    if (::pipe2(commands, O_CLOEXEC) != 0) return {};
+    const int events = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    QStringList args = {"--headless", "--remote-debugging-pipe", "--user-data-dir=" + QString::fromStdString(dataDir),
+                        "--dump-dom", QString::fromStdString(url)};
+    // The sandbox refuses to run as root.
+    if (::geteuid() == 0) args.prepend("--no-sandbox");
+    QProcess browser;
+    browser.setStandardErrorFile(QProcess::nullDevice());
+    browser.setChildProcessModifier([&] {
+        // No command ever comes; the events go nowhere.
+        const int in = ::fcntl(commands[0], F_DUPFD, 10);
+        const int out = ::fcntl(events, F_DUPFD, 10);
+        ::dup2(in, 3);
+        ::dup2(out, 4);
+    });
+    browser.start("chromium", args);
+    ::close(commands[0]);
+    ::close(events);
+    QByteArray dom;
+    QElapsedTimer timer;
+    timer.start();
+    while (!dom.contains("</html>") && browser.state() != QProcess::NotRunning && timer.elapsed() < 90000) {
+        browser.waitForReadyRead(1000);
+        dom += browser.readAllStandardOutput();
+    }
+    // A browser on a pipe stays until the pipe closes.
+    ::close(commands[1]);
+    if (!browser.waitForFinished(30000)) {
+        browser.kill();
+        browser.waitForFinished();
+    }
+    return (dom + browser.readAllStandardOutput()).toStdString();
+}
+
+TEST_F(EdgePagesTest, ThePageSeesTheBrowsersOwnUserAgentHintsAndCookies) {
+    // What the browser shows a page by itself is what the helper's browser,
+    // with all its switches, must show.
+    THttpTestServer plainServer;
+    ServeIdentityPages(plainServer);
+    ASSERT_NE(PlainBrowserDom(plainServer.Url("/who"), dir.File("plain")).find("Who are you?"), std::string::npos);
+    const std::vector<TIdentity> expected = IdentitiesSeen(plainServer);
+
+    ServeIdentityPages(server);
+    const bvtest::TEdgeOutcome r = Run(server.Url("/who"));
+    ASSERT_TRUE(r.closed);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_NE(r.html.find("Who are you?"), std::string::npos);
+
+    // Not an empty comparison: the plain browser told who it is, sent the
+    // hints it was asked for and all three cookies with the picture, whose
+    // query holds what its script saw.
+    ASSERT_FALSE(expected.empty());
+    const TIdentity& picture = expected.back();
+    ASSERT_TRUE(picture.target.starts_with("/who-picture?webgl%3A")) << picture;
+    EXPECT_FALSE(picture.userAgent.empty());
+    for (const char* cookie : {"hop=1", "page=2", "script=3"})
+        EXPECT_NE(picture.cookie.find(cookie), std::string::npos) << picture;
+    EXPECT_TRUE(std::any_of(picture.hints.begin(), picture.hints.end(), [](const std::string& h) {
+        return h.starts_with("sec-ch-ua-full-version-list:");
+    })) << picture;
+
+    const std::vector<TIdentity> seen = IdentitiesSeen(server);
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], expected[i]) << "request " << i;
 }
 
 }  // namespace
