@@ -48,13 +48,7 @@ public:
     GridWorld() { CreateBookmarkList(); }
 
     void Load(int rows) { LoadGridRows(shown, rows); }
-    void SelectEverySecondRow() {
-        bvtest::MainWindowGrid* grid = shown.grid;
-        QItemSelection selection;
-        QAbstractItemModel* model = grid->Tree()->model();
-        for (int i = 0; i < model->rowCount(); i += 2) selection.select(model->index(i, 0), model->index(i, 7));
-        grid->Tree()->selectionModel()->select(selection, QItemSelectionModel::Select);
-    }
+    void SelectEverySecondRow() { ::SelectEverySecondRow(shown); }
 
     bvtest::EngineTestEnv env;
     TShownGrid shown;

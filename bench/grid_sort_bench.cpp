@@ -102,11 +102,7 @@ public:
         Paint();
     }
     void SelectEverySecondRow() {
-        bvtest::MainWindowGrid* grid = shown.grid;
-        QItemSelection selection;
-        QAbstractItemModel* model = grid->Tree()->model();
-        for (int i = 0; i < model->rowCount(); i += 2) selection.select(model->index(i, 0), model->index(i, 7));
-        grid->Tree()->selectionModel()->select(selection, QItemSelectionModel::Select);
+        ::SelectEverySecondRow(shown);
         Paint();
     }
     void Paint() {

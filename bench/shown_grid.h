@@ -2,7 +2,10 @@
 // The result grid of the main window, on a window of the main window's size
 // that is shown, bound to the engine: what the grid benches load into.
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <QWidget>
 
 #include "engine/engine_state.h"
@@ -31,3 +34,13 @@ public:
     QWidget window;
     bvtest::MainWindowGrid* grid = nullptr;
 };
+
+// Selects every second row of the grid through the view's selection model,
+// as a user's Ctrl+clicks would: a range of its own for each row.
+inline void SelectEverySecondRow(TShownGrid& shown) {
+    bvtest::MainWindowGrid* grid = shown.grid;
+    QItemSelection selection;
+    QAbstractItemModel* model = grid->Tree()->model();
+    for (int i = 0; i < model->rowCount(); i += 2) selection.select(model->index(i, 0), model->index(i, 7));
+    grid->Tree()->selectionModel()->select(selection, QItemSelectionModel::Select);
+}
