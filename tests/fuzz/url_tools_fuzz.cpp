@@ -1,0 +1,56 @@
+// The URL tools on untrusted addresses: splitting, normalising, resolving
+// against a page, host names in Unicode, escaping and finding URLs in text.
+// The input is up to three lines: a link, a page address and a base href.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/http/idn_encoding.h"
+#include "foundation/url_tools.h"
+#include "fuzz_support.h"
+#include "platform/inet_url.h"
+
+namespace {
+
+std::string_view NextLine(std::string_view& rest) {
+    const std::size_t eol = rest.find('\n');
+    const std::string_view line = rest.substr(0, eol);
+    rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
+    return line;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view rest = bvfuzz::AsText(data, size);
+    const std::string_view link = NextLine(rest);
+    const std::string_view pageUrl = NextLine(rest);
+    const std::string_view baseHref = rest;
+
+    for (std::string_view url : {link, pageUrl}) {
+        const RCrackUrl cracked = CrackUrl(url);
+        GetRegisteredDomain(cracked.sHost);
+        const std::string normal = NormalizeUrl(url);
+        CrackUrl(normal);
+        IsHttpUrl(url);
+        IsLocalFileUrl(url);
+        IsPosixPath(url);
+        IdnEncodeUrl(url);
+        IdnEncodeHost(cracked.sHost);
+        InetEscapeUrl(url);
+        DecodeAmpEntities(url);
+        GetUrlAnchor(url);
+        RemoveUrlAnchor(RemoveUrlQuery(url));
+        const std::string decoded = UrlDecode(url);
+        // Encoding keeps every byte: decoding gives the text back.
+        BV_FUZZ_CHECK(UrlDecode(UrlEncode(decoded)) == decoded);
+    }
+    MakeAbsoluteUrl(baseHref, pageUrl, link);
+    ResolveLinkUrl(baseHref, pageUrl, link);
+    const RCrackUrl page = CrackUrl(pageUrl);
+    BuildAbsoluteUrl(link, page.sScheme, page.sHostPort, page.sPath);
+    FindFirstUrl(bvfuzz::AsText(data, size));
+    FindAllUrls(bvfuzz::AsText(data, size));
+    return 0;
+}
