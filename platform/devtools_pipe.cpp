@@ -182,6 +182,7 @@ bool TDevToolsPipe::Start(const std::string& program, const std::string& userDat
     exitStatus_ = -1;
     closedReported_ = false;
     input_.clear();
+    inputStart_ = 0;
     output_.clear();
     writeFd_ = toBrowser.Take(1);
     readFd_ = fromBrowser.Take(0);
@@ -253,14 +254,24 @@ void TDevToolsPipe::Dispatch() {
         TDevToolsPipe* pipe;
         int uncaught = std::uncaught_exceptions();
         ~TResume() {
-            if (std::uncaught_exceptions() > uncaught && pipe->input_.find('\0') != std::string::npos)
+            if (std::uncaught_exceptions() > uncaught &&
+                pipe->input_.find('\0', pipe->inputStart_) != std::string::npos)
                 QMetaObject::invokeMethod(pipe, [p = pipe] { p->Dispatch(); }, Qt::QueuedConnection);
         }
     } resume{this};
+    // The position lives in the object, not here: a handler may wait inside
+    // the event loop, which reads and dispatches further messages, or close
+    // the pipe.
     std::size_t end;
-    while ((end = input_.find('\0')) != std::string::npos) {
-        const QByteArray text(input_.data(), static_cast<qsizetype>(end));
-        input_.erase(0, end + 1);
+    while ((end = input_.find('\0', inputStart_)) != std::string::npos) {
+        const QByteArray text(input_.data() + inputStart_, static_cast<qsizetype>(end - inputStart_));
+        inputStart_ = end + 1;
+        // Dropping the handled part once it is at least half the buffer
+        // moves each byte a bounded number of times.
+        if (inputStart_ * 2 >= input_.size()) {
+            input_.erase(0, inputStart_);
+            inputStart_ = 0;
+        }
         const QJsonObject message = QJsonDocument::fromJson(text).object();
         if (message.isEmpty()) continue;
         if (observer_) observer_(message);

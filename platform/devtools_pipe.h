@@ -83,6 +83,10 @@ private:
     std::unique_ptr<TNotifier> readNotifier_;
     std::unique_ptr<TNotifier> writeNotifier_;
     std::string input_;
+    // Where the first message not yet handled begins in input_: handled
+    // messages are dropped in bulk, so that a read of many small messages
+    // costs time in its length only.
+    std::size_t inputStart_ = 0;
     std::string output_;
     int nextId_ = 0;
     bool dispatching_ = false;
