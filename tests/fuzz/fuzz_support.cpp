@@ -68,8 +68,11 @@ void EnsureApplication(bool gui) {
     }
 }
 
-void InvariantBroken(const char* what) {
-    std::fprintf(stderr, "Invariant broken: %s\n", what);
+void InvariantBroken(const char* what, const char* file, int line) {
+    if (file != nullptr)
+        std::fprintf(stderr, "%s:%d: invariant broken: %s\n", file, line, what);
+    else
+        std::fprintf(stderr, "Invariant broken: %s\n", what);
     std::abort();
 }
 

@@ -27,11 +27,11 @@ inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
 
 // Stops the run with a message when an invariant does not hold, so that the
 // fuzzer keeps the input as a finding.
-[[noreturn]] void InvariantBroken(const char* what);
+[[noreturn]] void InvariantBroken(const char* what, const char* file = nullptr, int line = 0);
 
 }  // namespace bvfuzz
 
-#define BV_FUZZ_CHECK(condition)                                 \
-    do {                                                         \
-        if (!(condition)) ::bvfuzz::InvariantBroken(#condition); \
+#define BV_FUZZ_CHECK(condition)                                                     \
+    do {                                                                             \
+        if (!(condition)) ::bvfuzz::InvariantBroken(#condition, __FILE__, __LINE__); \
     } while (false)

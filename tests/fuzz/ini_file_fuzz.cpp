@@ -8,6 +8,7 @@
 
 #include "foundation/ini_file.h"
 #include "foundation/string_routines.h"
+#include "foundation/text_encoding.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -43,8 +44,10 @@ void ProbeNames(const TMyIniFile& ini) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = bvfuzz::AsText(data, size);
     const std::string path = bvfuzz::WriteInputFile("settings.ini", text);
-    // The value written is the input's last bytes.
-    const std::string value(TrimView(text.substr(text.size() - std::min<std::size_t>(text.size(), 40))));
+    // The value written is the input's last bytes, as the engine's texts are:
+    // UTF-8.
+    const std::string value(
+        TrimView(AnyTextToUtf8(std::string(text.substr(text.size() - std::min<std::size_t>(text.size(), 40))))));
     {
         TMyIniFile ini(path);
         ProbeNames(ini);
