@@ -1,10 +1,12 @@
 // The settings file on a hostile file: load, read, write, erase and save,
 // with the promises of reading and writing checked on the way.
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include <QString>
 
 #include "foundation/ini_file.h"
 #include "foundation/string_routines.h"
@@ -45,9 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text = bvfuzz::AsText(data, size);
     const std::string path = bvfuzz::WriteInputFile("settings.ini", text);
     // The value written is the input's last bytes, as the engine's texts are:
-    // UTF-8.
-    const std::string value(
-        TrimView(AnyTextToUtf8(std::string(text.substr(text.size() - std::min<std::size_t>(text.size(), 40))))));
+    // valid UTF-8. (AnyTextToUtf8 passes encoded surrogates through, which
+    // saving then replaces; the strict pass through QString keeps such
+    // values out of the comparison.)
+    const std::string piece = AnyTextToUtf8(std::string(text.substr(text.size() - std::min<std::size_t>(text.size(), 40))));
+    const std::string value(TrimView(QString::fromStdString(piece).toStdString()));
     {
         TMyIniFile ini(path);
         ProbeNames(ini);
