@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // valid UTF-8. (AnyTextToUtf8 passes encoded surrogates through, which
     // saving then replaces; the strict pass through QString keeps such
     // values out of the comparison.)
-    const std::string piece = AnyTextToUtf8(std::string(text.substr(text.size() - std::min<std::size_t>(text.size(), 40))));
+    const std::string piece =
+        AnyTextToUtf8(std::string(text.substr(text.size() - std::min<std::size_t>(text.size(), 40))));
     const std::string value(TrimView(QString::fromStdString(piece).toStdString()));
     {
         TMyIniFile ini(path);
