@@ -17,6 +17,9 @@ packages=(
   chromium fonts-dejavu-core fonts-liberation fonts-droid-fallback xdg-utils
   libgumbo-dev libxml2-dev python3.11-doc
   clang-format ca-certificates mold
+  # clang with its runtime libraries (libFuzzer, the sanitizers): the fuzz
+  # targets of scripts/fuzz.sh.
+  clang libclang-rt-14-dev
 )
 
 missing=()
