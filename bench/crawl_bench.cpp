@@ -234,21 +234,35 @@ const std::vector<TRoadFile>& DocsSiteFiles() {
 
 constexpr const char* kCorpusSite = "http://docs.test/";
 
-// CrawlPage over every corpus page, each as the final URL of the root's row
-// at depth 0, into a fresh list; main-thread CPU seconds.
-double CrawlCorpusPages(std::vector<std::string>* rows) {
+// A web-site source crawled from a root under kCorpusSite to a link depth,
+// with its root's row added, in a private engine world bound to a grid and an
+// in-memory main window; the world ends with the object.
+struct TCorpusCrawl {
+    TCorpusCrawl(const std::string& rootPath, int depth) {
+        Engine().Ui.Grid = &grid;
+        Engine().Ui.MainWindow = &window;
+        CreateBookmarkList();
+        TEngineState& s = Engine();
+        s.CurrentSource = std::string(kSourceWebsite);
+        s.CrawlRootUrl = kCorpusSite + rootPath;
+        s.CrawlLinkDepth = depth;
+        s.CrawlExternalLinks = false;
+        AddBookmark("", s.CrawlRootUrl, s.CrawlRootUrl, "", "", "");
+    }
+    ~TCorpusCrawl() { Engine().Ui = TEngineUi(); }
+    TCorpusCrawl(const TCorpusCrawl&) = delete;
+    TCorpusCrawl& operator=(const TCorpusCrawl&) = delete;
+
     bvtest::EngineTestEnv env;
     bvtest::MainWindowGrid grid;
     bvtest::InMemoryMainWindow window;
-    Engine().Ui.Grid = &grid;
-    Engine().Ui.MainWindow = &window;
-    CreateBookmarkList();
-    TEngineState& s = Engine();
-    s.CurrentSource = std::string(kSourceWebsite);
-    s.CrawlRootUrl = std::string(kCorpusSite) + "index.html";
-    s.CrawlLinkDepth = 99;
-    s.CrawlExternalLinks = false;
-    AddBookmark("", s.CrawlRootUrl, s.CrawlRootUrl, "", "", "");
+};
+
+// CrawlPage over every corpus page, each as the final URL of the root's row
+// at depth 0, into a fresh list; main-thread CPU seconds.
+double CrawlCorpusPages(std::vector<std::string>* rows) {
+    TCorpusCrawl crawl("index.html", 99);
+    bvtest::MainWindowGrid& grid = crawl.grid;
     TBookmark* root = BookmarkList()->Item(0);
     const std::string headers = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n";
     const double start = ThreadCpuSeconds();
@@ -258,7 +272,6 @@ double CrawlCorpusPages(std::vector<std::string>* rows) {
     }
     const double seconds = ThreadCpuSeconds() - start;
     if (rows != nullptr) *rows = GridRows(grid, kCorpusSite);
-    Engine().Ui = TEngineUi();
     return seconds;
 }
 
@@ -353,18 +366,8 @@ const TRoadFile* SiteFileAt(std::string_view url, std::string_view origin) {
 // memory, so the rows come out the same on every run. Main-thread CPU
 // seconds spent in CrawlPage.
 double CrawlDocsSiteInRowOrder(std::vector<std::string>* rows) {
-    bvtest::EngineTestEnv env;
-    bvtest::MainWindowGrid grid;
-    bvtest::InMemoryMainWindow window;
-    Engine().Ui.Grid = &grid;
-    Engine().Ui.MainWindow = &window;
-    CreateBookmarkList();
-    TEngineState& s = Engine();
-    s.CurrentSource = std::string(kSourceWebsite);
-    s.CrawlRootUrl = std::string(kCorpusSite) + "docs/index.html";
-    s.CrawlLinkDepth = 3;
-    s.CrawlExternalLinks = false;
-    AddBookmark("", s.CrawlRootUrl, s.CrawlRootUrl, "", "", "");
+    TCorpusCrawl crawl("docs/index.html", 3);
+    bvtest::MainWindowGrid& grid = crawl.grid;
     double seconds = 0;
     for (int i = 0; i < grid.GetCount(); ++i) {
         TBookmark* b = BookmarkOfRow(grid.GetItem(i));
@@ -378,7 +381,6 @@ double CrawlDocsSiteInRowOrder(std::vector<std::string>* rows) {
         seconds += ThreadCpuSeconds() - start;
     }
     if (rows != nullptr) *rows = GridRows(grid, kCorpusSite);
-    Engine().Ui = TEngineUi();
     return seconds;
 }
 

@@ -351,6 +351,13 @@ TEST(BrokenLinkReportRendering, GoldenPageRendersInChromium) {
     const std::string png = bvtest::ScreenshotFolder() + "/report_file_source.png";
     QFile::remove(QString::fromStdString(png));
     QProcess p;
+    // Chromium keeps its crash database under the config folder, whatever the
+    // profile: both in the test's folder, so nothing of it outlives the test
+    // or reaches the user's own.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(profile.Path()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(profile.Path() + "/config"));
+    p.setProcessEnvironment(env);
     p.start(chromium,
             {"--headless", "--no-sandbox", "--disable-gpu", QString::fromStdString("--user-data-dir=" + profile.Path()),
              QString::fromStdString("--screenshot=" + png), "--window-size=1000,1200",

@@ -109,6 +109,18 @@ protected:
         b->SetUrl(url);
         return b;
     }
+    // Puts the list into a random order (through a sort by a shuffled rank)
+    // and returns that order.
+    static std::vector<TBookmark*> ShuffleList(std::mt19937& rng) {
+        TBookmarkList* list = BookmarkList();
+        std::vector<TBookmark*> order;
+        for (int i = 0; i < list->Count(); ++i) order.push_back(list->Item(i));
+        std::shuffle(order.begin(), order.end(), rng);
+        std::map<const TBookmark*, int> rank;
+        for (std::size_t i = 0; i < order.size(); ++i) rank[order[i]] = static_cast<int>(i);
+        list->Sort([&rank](const TBookmark& x, const TBookmark& y) { return rank[&x] - rank[&y]; });
+        return order;
+    }
     static std::vector<std::string> Names() {
         std::vector<std::string> names;
         for (int i = 0; i < BookmarkList()->Count(); ++i) names.push_back(BookmarkList()->Item(i)->Name);
@@ -231,13 +243,7 @@ TEST_F(BookmarkOrdersTest, SortsAgreeWithThePlainComparisonsOnAShuffledTable) {
     };
     TBookmarkList* list = BookmarkList();
     for (const Order& o : orders) {
-        std::vector<TBookmark*> before;
-        for (int i = 0; i < list->Count(); ++i) before.push_back(list->Item(i));
-        std::shuffle(before.begin(), before.end(), rng);
-        // The list takes the shuffled order through a sort by a shuffled rank.
-        std::map<const TBookmark*, int> rank;
-        for (std::size_t i = 0; i < before.size(); ++i) rank[before[i]] = static_cast<int>(i);
-        list->Sort([&rank](const TBookmark& x, const TBookmark& y) { return rank[&x] - rank[&y]; });
+        const std::vector<TBookmark*> before = ShuffleList(rng);
         ASSERT_EQ(list->Item(0), before[0]);
 
         std::vector<TBookmark*> expected = before;
@@ -297,12 +303,7 @@ TEST_F(BookmarkOrdersTest, EqualKeysKeepThePlacesOfAPlainKeySort) {
     TBookmarkList* list = BookmarkList();
     for (const Order& o : orders) {
         for (int round = 0; round < 2; ++round) {
-            std::vector<TBookmark*> before;
-            for (int i = 0; i < list->Count(); ++i) before.push_back(list->Item(i));
-            std::shuffle(before.begin(), before.end(), rng);
-            std::map<const TBookmark*, int> rank;
-            for (std::size_t i = 0; i < before.size(); ++i) rank[before[i]] = static_cast<int>(i);
-            list->Sort([&rank](const TBookmark& x, const TBookmark& y) { return rank[&x] - rank[&y]; });
+            const std::vector<TBookmark*> before = ShuffleList(rng);
 
             struct TKeyed {
                 std::string key;
