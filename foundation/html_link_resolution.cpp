@@ -178,7 +178,9 @@ void TMyHtmlParserCore::ExtractLink(std::size_t index, std::string_view pageUrl)
         ReduceToEmbeddedUrl(w, "http://");
         ReduceToEmbeddedUrl(w, "https://");
     }
-    if (!ContainsText(w, "javascript:")) w = ResolveLinkUrl(BaseHref, pageUrl, w);
+    // The base's own address is read against the page, as a browser reads it;
+    // against itself a relative base would name its folder twice.
+    if (!ContainsText(w, "javascript:")) w = ResolveLinkUrl(code == tcBase ? std::string() : BaseHref, pageUrl, w);
 
     // The anchor is the end of the address that RemoveUrlAnchor cuts off.
     const std::string anchor = GetUrlAnchor(w);

@@ -253,7 +253,10 @@ std::string ApplyBaseHref(std::string_view page) {
     std::replace(href.begin(), href.end(), '\\', '/');
     href = TrimText(href);
     if (href.empty() || href == "/") return href;
-    href = NormalizeUrl(href);
+    // Only an absolute address has the parts NormalizeUrl rebuilds; a
+    // relative one ("sub/") would come back as "://b/" and take every link of
+    // the page with it. Links resolve it against the page instead.
+    if (!CrackUrl(href).sScheme.empty()) href = NormalizeUrl(href);
     if (UrlHasFileName(href)) href = ExtractUrlDir(href);
     return href;
 }

@@ -212,6 +212,10 @@ TEST(HtmlLinkResolutionTest, ExtractLinks) {
         {"<link rel=icon href=&#47;i.ico>", 0, "http://example.com/i.ico",
          "<link rel=icon href=http://example.com/i.ico>"},
         {"<base href=\"http://b.org/x/\"><a href=y.htm>", 1, "http://b.org/x/y.htm", "<a href=http://b.org/x/y.htm>"},
+        {"<base href=\"sub/\"><a href=y.htm>", 1, "http://example.com/dir/sub/y.htm",
+         "<a href=http://example.com/dir/sub/y.htm>"},
+        {"<base href=\"../up/\"><a href=y.htm>", 1, "http://example.com/up/y.htm",
+         "<a href=http://example.com/up/y.htm>"},
         {"<area href=''><frame src=f.htm>", 1, "http://example.com/dir/f.htm",
          "<frame src=http://example.com/dir/f.htm>"},
     };

@@ -174,6 +174,10 @@ TEST(ApplyBaseHrefTest, Table) {
         {"<base href=\"http://example.com/dir/\">", "http://example.com/dir/"},
         {"<BASE HREF=' http://example.com\\a\\b\\ '>", "http://example.com/a/b/"},
         {"<base href=\"/\">", "/"},
+        // A relative base stays relative: the links resolve it against the page.
+        {"<base href=\"sub/\">", "sub/"},
+        {"<base href=\"sub/page.htm\">", "sub/"},
+        {"<base href=\"../up/\">", "../up/"},
         {"<base target=_blank>", ""},
         {"<html><body>no base</body></html>", ""},
     };

@@ -28,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t touched = 0;
     for (std::size_t k = 0; k < count; ++k) {
         const TMyHtmlElementList::TLinkView view = parser.Elements.LinkView(k);
+        // Resolution keeps or supplies a scheme; an address that starts
+        // with "://" lost it (a relative base href once did that to a page).
+        BV_FUZZ_CHECK(!view.Link.starts_with("://"));
         // The views must point at live text: reading every byte lets the
         // address checker see a view that outlived its storage.
         for (std::string_view text : {view.TagText, view.RawLink, view.Link})

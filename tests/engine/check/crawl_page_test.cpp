@@ -307,6 +307,15 @@ TEST_F(CrawlPageTest, EveryLinkCarryingElementInDocumentOrder) {
                d + "lazy.png", d + "table.png", d + "movie.swf", d + "button.png", d + "page.html", d + "send.cgi"}));
 }
 
+// A relative base is resolved against the page, as a browser does; it once
+// became "://b/" and took every link of the page with it.
+TEST_F(CrawlPageTest, RelativeBaseResolvesAgainstThePage) {
+    Use(TCrawlSettings{});
+    const std::string body = "<html><head><base href=\"sub/\"></head><body>" + Anchor("x.html") + "</body></html>";
+    EXPECT_EQ(Crawl("http://www.site.test/dir/page.html", 0, kHtmlType, body),
+              (Links{"http://www.site.test/dir/sub/", "http://www.site.test/dir/sub/x.html"}));
+}
+
 TEST_F(CrawlPageTest, LocalRootTakesLocalAndWebLinksButReadsNoFilesOfOtherKinds) {
     TCrawlSettings local;
     local.root = "file:///srv/site/index.html";
