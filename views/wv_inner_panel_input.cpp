@@ -351,7 +351,7 @@ void TInnerPanel::BuildDeveloperMenu() {
     };
     for (int chars : {40, 60, 80, 120, 160, 200})
         item(QStringLiteral("Wrap at %1").arg(chars), [wrapAt, chars] { wrapAt(chars, false); });
-    item(QStringLiteral("Wrap width..."), [this, wrapAt] {
+    item(QStringLiteral("Wrap width..."), [wrapAt] {
         const int choice = MyTaskDlgChoice(
             "Wrap width", "Wrap the page at:",
             {"70 characters", "110 characters", "150 characters", "The window's width", "40 characters"}, -1);

@@ -34,14 +34,7 @@
 #include "views/plus_memo.h"
 #include "views/web_view_lite.h"
 #include "views/web_view_lite_support.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define BV_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BV_UNDER_ASAN 1
-#endif
-#endif
+#include "support/sanitizer.h"
 
 namespace {
 
@@ -68,12 +61,14 @@ std::vector<std::string> MemoLines(TPlusMemo* memo) {
     return lines;
 }
 
+#ifndef BV_UNDER_ASAN
 // Bytes the program holds from the heap now, freed memory given back first.
 std::size_t HeapInUse() {
     malloc_trim(0);
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 }
+#endif
 
 class LogDialogHugePageTest : public ::testing::Test {
 protected:

@@ -914,10 +914,11 @@ TEST_F(CommandsTest, EachOpenWithItemShowsItsBrowsersProgramDialog) {
     for (const auto& [item, browser] : items) {
         std::string title;
         QWidget* owner = nullptr;
+        const bool firefox = browser == kSourceFirefox;
         WhenModal<TdlgBrowserEXE>([&](TdlgBrowserEXE* d) {
             title = d->windowTitle().toStdString();
             owner = d->parentWidget();
-            if (browser == kSourceFirefox) bvtest::SaveScreenshot(d, "browser_exe_dialog");
+            if (firefox) bvtest::SaveScreenshot(d, "browser_exe_dialog");
             d->pbCancel->click();
         });
         item->trigger();

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "report_program_runner.h"
+#include "support/sanitizer.h"
 #include "support/test_support.h"
 
 namespace {
@@ -97,7 +98,7 @@ TEST_F(FatalSignalProgram, CrashWhileOtherThreadsHoldTheDiagnosticsLocksIsReport
 // The C library finds the heap broken while it holds the heap's lock and
 // aborts: a report that allocated would wait for that lock for good.
 TEST_F(FatalSignalProgram, HeapCorruptionIsReported) {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef BV_UNDER_ASAN
     GTEST_SKIP() << "the address sanitizer has a heap of its own and reports the corruption itself";
 #endif
     ASSERT_NO_FATAL_FAILURE(CrashAndExpectAQuickEnd("heapcrash", {}));

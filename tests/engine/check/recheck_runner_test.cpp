@@ -310,7 +310,7 @@ TEST_F(RecheckRunnerTest, TheHelperGetsAShortPrivateTemporaryFolderThatGoesWithT
 TEST_F(RecheckRunnerTest, StoppingTheWaitEndsTheHelperAndWhatItStarted) {
     // Aborted after the helper has started its "browser".
     const TRecheck r = Run(
-        "fake:browser", [this] { return !ChildIds().empty(); }, 30);
+        "fake:browser", [] { return !ChildIds().empty(); }, 30);
     EXPECT_EQ(r.status, 0);
     const std::vector<pid_t> children = ChildIds();
     ASSERT_EQ(children.size(), 1u);
