@@ -41,6 +41,10 @@ function(bv_test_program target)
     # is looked for in the code under test, where it costs far less to build.
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
+  if(BV_FUZZ)
+    # Coverage guides the fuzzers through the libraries, not the tests.
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   get_target_property(sources ${target} SOURCES)
   set(needs_moc OFF)
   foreach(src IN LISTS sources)
