@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "diagnostics/map_file.h"
 #include "diagnostics/own_address.h"
 #include "diagnostics/report_codecs.h"
@@ -77,7 +79,9 @@ TEST(EmbeddedMap, ReturnAddressInKnownFunctionGivesUnitLineAndProcedure) {
 TEST(EmbeddedMap, AddressesOutsideTheProgramAreNotOwn) {
     int local = 0;
     EXPECT_EQ(NormalizedOwnAddress(&local), 0u);
-    EXPECT_EQ(NormalizedOwnAddress(reinterpret_cast<const void*>(&std::fopen)), 0u);
+    // A function of the C library that no sanitizer wraps: clang links the
+    // sanitizer's wrappers of fopen and the like into the program itself.
+    EXPECT_EQ(NormalizedOwnAddress(reinterpret_cast<const void*>(&::getpid)), 0u);
     EXPECT_EQ(NormalizedOwnAddress(nullptr), 0u);
 }
 

@@ -64,25 +64,32 @@ TEST(AddressMap, AnAddressJustInsideEachOwnFunctionNamesThatFunction) {
     TMyMapFile map;
     map.LoadMapText(mapText);
 
-    // The file of the row at each address where a row starts.
-    std::map<std::uint64_t, std::string> fileAt;
+    // The file and line of the row at each address where a row starts.
+    using TPlace = std::pair<std::string, int>;
+    std::map<std::uint64_t, TPlace> placeAt;
     for (const TLineRow& row : rows)
-        if (!row.endSequence) fileAt[row.address] = NormalisePath(row.file);
+        if (!row.endSequence) placeAt[row.address] = {NormalisePath(row.file), row.line};
 
     // Own functions: their code starts in a source file of ours. Aliases
-    // share an address; any of their names is right.
-    std::map<std::uint64_t, std::set<std::string>> own;
+    // share an address, and the instances of one template share the line
+    // the map names one procedure at: any of their names is right.
+    std::map<std::uint64_t, TPlace> own;
+    std::map<TPlace, std::set<std::string>> namesAt;
     for (const TFunctionSymbol& sym : symbols) {
         if (sym.size < 2 || IsCompilerMadePart(sym.name) || IsThunk(sym.name)) continue;
-        const auto file = fileAt.find(sym.address);
-        if (file == fileAt.end() || !IsBelow(file->second, sourceRoot) || IsBelow(file->second, buildRoot)) continue;
-        own[sym.address].insert(ProcedureName(sym.name));
+        const auto place = placeAt.find(sym.address);
+        if (place == placeAt.end() || !IsBelow(place->second.first, sourceRoot) ||
+            IsBelow(place->second.first, buildRoot))
+            continue;
+        own[sym.address] = place->second;
+        namesAt[place->second].insert(ProcedureName(sym.name));
     }
     ASSERT_GT(own.size(), 200u);
 
     std::size_t right = 0;
     std::string wrong;
-    for (const auto& [address, names] : own) {
+    for (const auto& [address, place] : own) {
+        const std::set<std::string>& names = namesAt[place];
         std::string proc, unit, line;
         map.LookupAddress(Hex(0x100000000ULL + address + 1), proc, unit, line);
         const std::string name = DecodeName(proc, password);
