@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool read = ParseChromiumBookmarks();
     // A rejected file adds nothing.
     BV_FUZZ_CHECK(read || world.BookmarkCount() == 0);
+    world.CheckBookmarks();
     FindUnescapedQuote(bvfuzz::AsText(data, size));
     return 0;
 }

@@ -11,5 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = bvfuzz::WriteInputFile("page.html", bvfuzz::AsText(data, size));
     bvfuzz::TReaderWorld world(kSourceHtmlFile, path);
     ReadHtmlBookmarks();
+    world.CheckBookmarks();
     return 0;
 }

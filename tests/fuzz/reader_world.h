@@ -7,6 +7,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/sources/bookmark_list.h"
+#include "engine/sources/folder_path.h"
 #include "fuzz_support.h"
 
 namespace bvfuzz {
@@ -33,6 +34,15 @@ public:
     int BookmarkCount() const {
         const TBookmarkList* list = BookmarkList();
         return list == nullptr ? 0 : list->Count();
+    }
+
+    // Checks what every reader must hold of the bookmarks it added: a
+    // folder path of bounded size however deep the folders nest (the
+    // outer folders, the segment for those left out, the innermost).
+    void CheckBookmarks() const {
+        const TBookmarkList* list = BookmarkList();
+        for (int i = 0; list != nullptr && i < list->Count(); ++i)
+            BV_FUZZ_CHECK(list->Item(i)->Folder.size() <= 2 * kMaxFolderPathBytes + kLeftOutFolders.size() + 2);
     }
 };
 
