@@ -73,13 +73,13 @@ int main(int argc, char** argv) {
             bytes = std::move(built);
         }
         // Named before it runs: a crash or a hang must point at its input.
-        std::printf("%s: %zu bytes ...", file.c_str(), bytes.size());
+        std::printf("%s: %zu bytes\n", file.c_str(), bytes.size());
         std::fflush(stdout);
         const auto start = std::chrono::steady_clock::now();
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
         const auto ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        std::printf(" %lld ms\n", static_cast<long long>(ms));
+        std::printf("  done in %lld ms\n", static_cast<long long>(ms));
         std::fflush(stdout);
     }
     std::printf("%zu inputs run\n", files.size());
