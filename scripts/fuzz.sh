@@ -4,8 +4,9 @@
 #   scripts/fuzz.sh [TARGET|all] [SECONDS]
 # TARGET is a name of tests/fuzz (html_tokenizer, ini_file, ...; "all", the
 # default, runs each in turn), SECONDS the time per target (default 60).
-# Each run starts from the target's seed and regression inputs and keeps what
-# it learns in build/asan/fuzzing/<target>/corpus; a finding is written to
+# Each run starts from the inputs the target's test replays (seeds, fixtures
+# and regressions) and keeps what it learns in
+# build/asan/fuzzing/<target>/corpus; a finding is written to
 # build/asan/fuzzing/<target>/findings/ and ends the run with a failure. Put
 # a finding worth keeping into tests/fuzz/regressions/<target>/ once mended.
 set -euo pipefail
@@ -39,8 +40,7 @@ export QT_QPA_PLATFORM=offscreen
 status=0
 for t in "${targets[@]}"; do
   echo "=== fuzz $t for ${seconds}s ==="
-  seeds=("$here/tests/fuzz/corpus/$t")
-  if [ -d "$here/tests/fuzz/regressions/$t" ]; then seeds+=("$here/tests/fuzz/regressions/$t"); fi
+  mapfile -t seeds < "$build/fuzzing/$t.seeds"
   if ! bash "$here/tests/fuzz/run_fuzzer.sh" "$build/fuzz/fuzz_$t" "$seconds" "$build/fuzzing/$t" "${seeds[@]}"; then
     status=1
   fi

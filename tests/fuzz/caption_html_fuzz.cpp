@@ -29,7 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TMyDrawHtmlInfo drawn;
     TCanvas canvas(&image);
     DrawSimpleHtml(drawn, canvas, rect, text, wordWrap, QPoint(0, 0), 4, true);
-    // Drawing lays out as measuring on the same device does.
-    BV_FUZZ_CHECK(drawn.Width == measured.Width && drawn.Height == measured.Height);
+    // Drawing lays out as measuring on the same device does. Compared with
+    // a second measuring: the first text that needs a fallback font of Qt's
+    // can lay out a few pixels apart while Qt loads it (a combining mark
+    // behind a NUL byte did), and agrees from then on.
+    TMyDrawHtmlInfo remeasured;
+    DrawSimpleHtml(remeasured, measuring, rect, text, wordWrap, QPoint(width / 2, 10), 4, false);
+    BV_FUZZ_CHECK(drawn.Width == remeasured.Width && drawn.Height == remeasured.Height);
     return 0;
 }

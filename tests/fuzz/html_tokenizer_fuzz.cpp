@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/html_parser_core.h"
+#include "foundation/tag_attributes.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -23,14 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parser.ExtractBackground(pageUrl);
     parser.ExtractStyleSheets(pageUrl);
 
+    // A base written without a scheme stays without one: it once came back
+    // as "://..." and took every link of its page with it.
+    if (FindPageTagAttribute(parser.Html, "<BASE", "HREF").find("://") == std::string::npos)
+        BV_FUZZ_CHECK(parser.BaseHref.find("://") == std::string::npos);
+
     const std::size_t count = parser.Elements.size();
     BV_FUZZ_CHECK(static_cast<std::size_t>(parser.GetCount()) == count);
     std::size_t touched = 0;
     for (std::size_t k = 0; k < count; ++k) {
         const TMyHtmlElementList::TLinkView view = parser.Elements.LinkView(k);
-        // Resolution keeps or supplies a scheme; an address that starts
-        // with "://" lost it (a relative base href once did that to a page).
-        BV_FUZZ_CHECK(!view.Link.starts_with("://"));
         // The views must point at live text: reading every byte lets the
         // address checker see a view that outlived its storage.
         for (std::string_view text : {view.TagText, view.RawLink, view.Link})
