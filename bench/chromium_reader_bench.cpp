@@ -12,15 +12,11 @@
 //   a summary of the three, with the goal of one second;
 // - parse: ParseChromiumBookmarks of 10000 folders side by side and of 10000
 //   folders nested in each other (same bytes but for the nesting), reported
-//   per MB: nesting must not cost more than twice the flat file's time;
-// - unmatched closers: ParseChromiumBookmarks of open brackets followed by
-//   as many closers that match none of them, 64 KB and 640 KB of text in
-//   three shapes: ten times the text must cost at most about twelve times
-//   the time (a closer that matched nothing once walked the whole stack).
+//   per MB: nesting must not cost more than twice the flat file's time.
+// The reader on a text of unmatched closers is one of hostile_input_bench's
+// pairs.
 
 #include <benchmark/benchmark.h>
-
-#include <malloc.h>
 
 #include <time.h>
 
@@ -316,48 +312,6 @@ void BM_ParseFolders(benchmark::State& state) {
     FreeBookmarkList();
 }
 BENCHMARK(BM_ParseFolders)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-// About `bytes` of brackets in a text that begins with "{": half of them
-// open, the other half closers that match none of them. Shape 0: "{", "["s,
-// "}"s (the first "}" closes the "{" with all arrays in it); 1: "{}", "["s,
-// "}"s and 2: "{"s, "]"s (no open bracket of the closer's kind at all).
-std::string UnmatchedClosers(std::size_t bytes, int shape) {
-    const std::size_t half = bytes / 2;
-    switch (shape) {
-        case 0:
-            return "{" + std::string(half, '[') + std::string(half, '}');
-        case 1:
-            return "{}" + std::string(half, '[') + std::string(half, '}');
-        default:
-            return std::string(half, '{') + std::string(half, ']');
-    }
-}
-
-void BM_ParseUnmatchedClosers(benchmark::State& state) {
-    // The scan's own cost: memory stays with the process between runs, so
-    // neither size pays the kernel for fresh pages (a 640 KB input needs
-    // megabytes of bookkeeping, a 64 KB one fits the heap as it is).
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_TOP_PAD, 64 << 20);
-    bvtest::EngineTestEnv env;
-    Engine().CurrentSource = std::string(kSourceChrome);
-    TCheckFile& file = Engine().CheckFile;
-    const int shape = static_cast<int>(state.range(1));
-    file.Text = UnmatchedClosers(static_cast<std::size_t>(state.range(0)) * 1024, shape);
-    for (auto _ : state) {
-        ClearBookmarks();
-        ParseChromiumBookmarks();
-    }
-    state.counters["KB"] = static_cast<double>(file.Text.size()) / 1024.0;
-    state.counters["bookmarks"] = BookmarkList()->Count();
-    state.SetLabel(shape == 0 ? "{ [..[ }..}" : shape == 1 ? "{} [..[ }..}" : "{..{ ]..]");
-    FreeBookmarkList();
-}
-BENCHMARK(BM_ParseUnmatchedClosers)
-    ->ArgsProduct({{64, 640}, {0, 1, 2}})
-    ->ArgNames({"KB", "shape"})
-    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

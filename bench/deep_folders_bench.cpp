@@ -11,6 +11,7 @@
 #include <QApplication>
 
 #include "bench_support.h"
+#include "deep_folder_files.h"
 #include "shown_grid.h"
 #include "engine/engine_state.h"
 #include "engine/engine_test_env.h"
@@ -21,28 +22,6 @@
 #include "support/test_support.h"
 
 namespace {
-
-std::string Name(int level) { return std::to_string(level) + std::string(500, 'n'); }
-
-std::string NetscapeFile(int levels) {
-    std::string text = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<!-- DO NOT EDIT! -->\n<TITLE>Bookmarks</TITLE>\n<DL><p>\n";
-    for (int i = 0; i < levels; ++i)
-        text += "<DT><H3>" + Name(i) + "</H3>\n<DL><p>\n<DT><A HREF=\"https://a.test/" + std::to_string(i) +
-                "\">b</A>\n";
-    for (int i = 0; i < levels; ++i) text += "</DL><p>\n";
-    return text + "</DL><p>\n";
-}
-
-std::string ChromiumFile(int levels) {
-    std::string open, close;
-    for (int i = 0; i < levels; ++i) {
-        open += R"({"type":"folder","name":")" + Name(i) + R"(","children":[{"type":"url","name":"b","url":"https://a.test/)" +
-                std::to_string(i) + "\"},";
-        close += "]}";
-    }
-    if (levels > 0) open.pop_back();
-    return R"({"roots":{"bookmark_bar":{"type":"folder","name":"Bar","children":[)" + open + close + "]}}}";
-}
 
 // The grid as the main window shows it, and the data folders.
 class World {
@@ -78,12 +57,12 @@ void BM_LoadDeepFolders(benchmark::State& state) {
     const int levels = static_cast<int>(state.range(1));
     World world;
     const std::string file = world.env.Dir().File(chromium ? "Bookmarks" : "deep.html");
-    const std::string text = chromium ? ChromiumFile(levels) : NetscapeFile(levels);
+    const std::string text = chromium ? DeepChromiumFile(levels) : DeepNetscapeFile(levels);
     bvtest::WriteFileBytes(file, text);
     const std::string_view source = chromium ? kSourceChrome : kSourceHtmlFile;
     // An empty file of the same kind first: what any load costs.
     const std::string empty = world.env.Dir().File(chromium ? "Empty" : "empty.html");
-    bvtest::WriteFileBytes(empty, chromium ? ChromiumFile(0) : NetscapeFile(0));
+    bvtest::WriteFileBytes(empty, chromium ? DeepChromiumFile(0) : DeepNetscapeFile(0));
     const double emptyMb = world.Load(source, empty);
     double peakMb = 0;
     for (auto _ : state) peakMb = world.Load(source, file);

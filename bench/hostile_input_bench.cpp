@@ -1,20 +1,49 @@
-// Helpers that once took time quadratic in their input, each at n and 4n:
-// four times the input must take at most five times the time (see the
-// complexity line that follows each pair).
+// Helpers that once took time quadratic in their input, each at n and a
+// multiple of n (see the complexity line that follows each pair):
+// - at n and 4n, four times the input must take at most five times the
+//   time: a folder listing, CSS selector lists, URL dot segments and the
+//   regex step budget;
+// - at n and 10n, ten times the input must take about ten times the time,
+//   not a hundred: the DevTools pipe's framing of many small events, the
+//   Chromium and Netscape readers on deep folders with long names, and the
+//   Chromium reader on a text of unmatched closers.
+// One pair is of a cost that must stay bounded instead: caption HTML measured
+// with a font size far out of range must cost what a small size costs.
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <QDir>
+#include <QEventLoop>
+#include <QImage>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "bench_support.h"
+#include "deep_folder_files.h"
+#include "engine/engine_state.h"
+#include "engine/engine_test_env.h"
+#include "engine/sources/bookmark_list.h"
+#include "engine/sources/bookmark_sources.h"
+#include "engine/sources/chromium_reader.h"
+#include "engine/sources/file_readers.h"
+#include "engine/sources/source_names.h"
+#include "foundation/canvas.h"
 #include "foundation/file_queries.h"
 #include "foundation/html_parser_core.h"
 #include "foundation/regex_functions.h"
+#include "foundation/simple_html.h"
 #include "foundation/url_resolve.h"
+#include "platform/devtools_pipe.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -88,4 +117,172 @@ BENCHMARK(BM_RegexFindAllLookingAhead)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
+// n small events of 15 bytes, each a JSON object ended by NUL, as a stand-in
+// browser writes them in 64-KB pieces (dd); the time from the browser's start
+// to the last event handled. A read once moved the whole rest of its buffer
+// after every message it handled: quadratic in the length of a read, which
+// the pieces hold to about 64 KB, so that cost shows in the time per event
+// more than in the pair's ratio.
+void BM_DevToolsPipeManySmallEvents(benchmark::State& state) {
+    const std::int64_t n = state.range(0);
+    const bvtest::TempDir dir;
+    const std::string input = dir.File("events");
+    bvtest::WriteFileBytes(input, Repeat(std::string_view("{\"method\":\"E\"}\0", 15), n));
+    const std::string browser = dir.File("browser.sh");
+    bvtest::WriteFileBytes(browser, "#!/bin/sh\nexec 3<&-\nexec dd if='" + input + "' bs=65536 status=none >&4\n");
+    ::chmod(browser.c_str(), 0755);
+    std::int64_t messages = 0;
+    for (auto _ : state) {
+        messages = 0;
+        std::chrono::steady_clock::time_point last;
+        QEventLoop loop;
+        TDevToolsPipe pipe;
+        pipe.SetOnMessage([&messages, &last, n](const QJsonObject&) {
+            if (++messages == n) last = std::chrono::steady_clock::now();
+        });
+        pipe.SetOnClosed([&loop](const std::string&) { loop.quit(); });
+        std::string error;
+        const auto start = std::chrono::steady_clock::now();
+        if (!pipe.Start(browser, dir.File("browser-data"), error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        if (pipe.IsOpen()) loop.exec();
+        if (messages != n) {
+            state.SkipWithError("the pipe lost events");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(last - start).count());
+        pipe.Close(0);
+    }
+    state.counters["events"] = static_cast<double>(messages);
+    state.counters["MB"] = static_cast<double>(n) * 15 / (1024.0 * 1024.0);
+    state.counters["time_per_event"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_DevToolsPipeManySmallEvents)
+    ->Arg(140000)
+    ->Arg(1400000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// A reader alone, without the grid, on n folders nested in each other, each
+// with a 500-byte name and a bookmark: every bookmark keeps its folder path,
+// which once held every folder above it. The peak memory above the start is
+// that of the first read, before the timed ones; the heap first gives its
+// free pages back, so that what the read uses shows as pages it touches anew.
+template <typename Read>
+void ReadDeepFolders(benchmark::State& state, Read read) {
+    malloc_trim(0);
+    ResetPeakRss();
+    const double before = PeakRssMegabytes();
+    read();
+    state.counters["peak_above_start_MB"] = PeakRssMegabytes() - before;
+    for (auto _ : state) read();
+    state.counters["bookmarks"] = BookmarkList()->Count();
+    state.SetComplexityN(state.range(0));
+    FreeBookmarkList();
+}
+
+void BM_ChromiumReaderDeepFolders(benchmark::State& state) {
+    bvtest::EngineTestEnv env;
+    Engine().CurrentSource = std::string(kSourceChrome);
+    TCheckFile& file = Engine().CheckFile;
+    file.Text = DeepChromiumFile(static_cast<int>(state.range(0)));
+    file.DecodeJsonEscapes();
+    state.counters["file_MB"] = static_cast<double>(file.Text.size()) / (1024.0 * 1024.0);
+    ReadDeepFolders(state, [] {
+        ClearBookmarks();
+        ParseChromiumBookmarks();
+    });
+}
+BENCHMARK(BM_ChromiumReaderDeepFolders)->Arg(100)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+void BM_NetscapeReaderDeepFolders(benchmark::State& state) {
+    bvtest::EngineTestEnv env;
+    const std::string path = env.Dir().File("deep.html");
+    const std::string text = DeepNetscapeFile(static_cast<int>(state.range(0)));
+    bvtest::WriteFileBytes(path, text);
+    Engine().CurrentSource = std::string(kSourceHtmlFile);
+    Engine().Ui.ShowInfoMessageHook = [](std::string_view) {};
+    Engine().Ui.OpenFileDialogHook = [path](std::string_view, std::string_view) { return path; };
+    state.counters["file_MB"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
+    ReadDeepFolders(state, [] {
+        ClearBookmarks();
+        ReadHtmlBookmarks();
+    });
+}
+BENCHMARK(BM_NetscapeReaderDeepFolders)->Arg(100)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+// Caption HTML measured with a font size of 5 and of 44555: the second is out
+// of range and leaves the size in force, so it must cost about what the first
+// costs (a font that size was once shaped, at a cost without bound).
+void BM_CaptionMeasureFontSize(benchmark::State& state) {
+    const std::string text = "<font size=" + std::to_string(state.range(0)) + ">x</font>";
+    QImage image(300, 120, QImage::Format_ARGB32);
+    TCanvas canvas = TCanvas::Measuring(&image);
+    TMyDrawHtmlInfo info;
+    for (auto _ : state) {
+        DrawSimpleHtml(info, canvas, Rect(0, 0, 300, 120), text, true, QPoint(0, 0), 4, false);
+        benchmark::DoNotOptimize(info.Height);
+    }
+    state.counters["height"] = info.Height;
+    state.counters["text_height"] = info.TextHeight;
+    state.SetLabel(text);
+}
+BENCHMARK(BM_CaptionMeasureFontSize)->Arg(5)->Arg(44555)->Unit(benchmark::kMicrosecond);
+
+// About `bytes` of brackets in a text that begins with "{": half of them
+// open, the other half closers that match none of them. Shape 0: "{", "["s,
+// "}"s (the first "}" closes the "{" with all arrays in it); 1: "{}", "["s,
+// "}"s and 2: "{"s, "]"s (no open bracket of the closer's kind at all).
+std::string UnmatchedClosers(std::size_t bytes, int shape) {
+    const std::size_t half = bytes / 2;
+    switch (shape) {
+        case 0:
+            return "{" + std::string(half, '[') + std::string(half, '}');
+        case 1:
+            return "{}" + std::string(half, '[') + std::string(half, '}');
+        default:
+            return std::string(half, '{') + std::string(half, ']');
+    }
+}
+
+// The Chromium reader on open brackets followed by as many closers that match
+// none of them, in three shapes: a closer that matched nothing once walked the
+// whole stack. Last of the file: its malloc settings stay with the process.
+void BM_ParseUnmatchedClosers(benchmark::State& state, int shape) {
+    // The scan's own cost: memory stays with the process between runs, so
+    // neither size pays the kernel for fresh pages (a 640 KB input needs
+    // megabytes of bookkeeping, a 64 KB one fits the heap as it is).
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, 64 << 20);
+    bvtest::EngineTestEnv env;
+    Engine().CurrentSource = std::string(kSourceChrome);
+    TCheckFile& file = Engine().CheckFile;
+    file.Text = UnmatchedClosers(static_cast<std::size_t>(state.range(0)) * 1024, shape);
+    for (auto _ : state) {
+        ClearBookmarks();
+        ParseChromiumBookmarks();
+    }
+    state.counters["KB"] = static_cast<double>(file.Text.size()) / 1024.0;
+    state.counters["bookmarks"] = BookmarkList()->Count();
+    state.SetLabel(shape == 0 ? "{ [..[ }..}" : shape == 1 ? "{} [..[ }..}" : "{..{ ]..]");
+    state.SetComplexityN(state.range(0));
+    FreeBookmarkList();
+}
+// 64 KB and 640 KB of each shape.
+void ClosersPair(benchmark::internal::Benchmark* b) {
+    b->Arg(64)->Arg(640)->ArgName("KB")->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK_CAPTURE(BM_ParseUnmatchedClosers, shape_0, 0)->Apply(ClosersPair);
+BENCHMARK_CAPTURE(BM_ParseUnmatchedClosers, shape_1, 1)->Apply(ClosersPair);
+BENCHMARK_CAPTURE(BM_ParseUnmatchedClosers, shape_2, 2)->Apply(ClosersPair);
+
 }  // namespace
+
+// The pipe needs an event loop and the captions QtGui's fonts.
+int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv); }
