@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // can lay out a few pixels apart while Qt loads it (a combining mark
     // behind a NUL byte did), and agrees from then on.
     TMyDrawHtmlInfo remeasured;
-    DrawSimpleHtml(remeasured, measuring, rect, text, wordWrap, QPoint(width / 2, 10), 4, false);
+    TCanvas remeasuring = TCanvas::Measuring(&image);  // the font tags left theirs in the first
+    DrawSimpleHtml(remeasured, remeasuring, rect, text, wordWrap, QPoint(width / 2, 10), 4, false);
     BV_FUZZ_CHECK(drawn.Width == remeasured.Width && drawn.Height == remeasured.Height);
     return 0;
 }
