@@ -25,6 +25,15 @@ inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
+// Splits an input made of parts: the text up to the first separator (all of
+// it when there is none); rest moves on behind the separator.
+inline std::string_view NextPart(std::string_view& rest, char separator) {
+    const std::size_t end = rest.find(separator);
+    const std::string_view part = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    return part;
+}
+
 // Stops the run with a message when an invariant does not hold, so that the
 // fuzzer keeps the input as a finding.
 [[noreturn]] void InvariantBroken(const char* what, const char* file = nullptr, int line = 0);

@@ -13,21 +13,10 @@
 #include "engine/http/response_headers.h"
 #include "fuzz_support.h"
 
-namespace {
-
-std::string_view NextPart(std::string_view& rest) {
-    const std::size_t end = rest.find('\0');
-    const std::string_view part = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    return part;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view rest = bvfuzz::AsText(data, size);
-    const std::string_view response = NextPart(rest);
-    const std::string_view jar = NextPart(rest);
+    const std::string_view response = bvfuzz::NextPart(rest, '\0');
+    const std::string_view jar = bvfuzz::NextPart(rest, '\0');
     const std::string_view page = rest;
     constexpr std::string_view kUrl = "https://www.example.test/dir/page.html";
 

@@ -11,21 +11,10 @@
 #include "fuzz_support.h"
 #include "platform/inet_url.h"
 
-namespace {
-
-std::string_view NextLine(std::string_view& rest) {
-    const std::size_t eol = rest.find('\n');
-    const std::string_view line = rest.substr(0, eol);
-    rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
-    return line;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view rest = bvfuzz::AsText(data, size);
-    const std::string_view link = NextLine(rest);
-    const std::string_view pageUrl = NextLine(rest);
+    const std::string_view link = bvfuzz::NextPart(rest, '\n');
+    const std::string_view pageUrl = bvfuzz::NextPart(rest, '\n');
     const std::string_view baseHref = rest;
 
     for (std::string_view url : {link, pageUrl}) {
