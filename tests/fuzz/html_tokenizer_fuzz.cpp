@@ -1,6 +1,7 @@
 // The HTML tokenizer and the link, background and style-sheet extraction of
 // a page, as the HTML file reader and the web-site crawl run them, then every
 // element read through its link view and through its object.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,10 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parser.ExtractBackground(pageUrl);
     parser.ExtractStyleSheets(pageUrl);
 
-    // A base written without a scheme stays without one: it once came back
-    // as "://..." and took every link of its page with it.
-    if (FindPageTagAttribute(parser.Html, "<BASE", "HREF").find("://") == std::string::npos)
-        BV_FUZZ_CHECK(parser.BaseHref.find("://") == std::string::npos);
+    // A base written without a scheme stays without one (its "\" read as
+    // "/"): it once came back as "://..." and took every link of its page
+    // with it.
+    std::string base = FindPageTagAttribute(parser.Html, "<BASE", "HREF");
+    std::replace(base.begin(), base.end(), '\\', '/');
+    if (base.find("://") == std::string::npos) BV_FUZZ_CHECK(parser.BaseHref.find("://") == std::string::npos);
 
     const std::size_t count = parser.Elements.size();
     BV_FUZZ_CHECK(static_cast<std::size_t>(parser.GetCount()) == count);
