@@ -291,27 +291,66 @@ private:
 // its parent array's path and its owner's name.
 class TFolderPaths {
 public:
-    explicit TFolderPaths(const TChromiumScan& scan)
-        : scan_(scan), paths_(scan.arrays.size()), made_(scan.arrays.size(), false) {}
+    explicit TFolderPaths(const TChromiumScan& scan) : scan_(scan), entries_(scan.arrays.size()) {}
 
     const std::string& Of(int array) {
         if (array < 0) return none_.text;
-        // The arrays from this one out to the first whose path is made.
-        std::vector<int> chain;
-        for (int k = array; k >= 0 && !made_[static_cast<std::size_t>(k)];
-             k = scan_.arrays[static_cast<std::size_t>(k)].parent)
-            chain.push_back(k);
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-            const auto a = static_cast<std::size_t>(*it);
-            const int parent = scan_.arrays[a].parent;
-            paths_[a] = ChildFolderPath(parent < 0 ? none_ : paths_[static_cast<std::size_t>(parent)],
-                                        UnescapeQuotesAndBackslashes(OwnerName(*it)));
-            made_[a] = true;
+        TEntry& e = entries_[static_cast<std::size_t>(array)];
+        if (!e.made) Make(array);
+        // Below the folders left out only the asked paths are made: a deep
+        // chain of long names would otherwise make a path of the full size
+        // for every folder on it.
+        if (!e.hasText) {
+            e.path = LeftOutFolderPath(KeptText(e.keptOwner), Name(array));
+            e.hasText = true;
         }
-        return paths_[static_cast<std::size_t>(array)].text;
+        return e.path.text;
     }
 
 private:
+    struct TEntry {
+        bool made = false;
+        // The path is made; below the folders left out it is made only
+        // when asked for.
+        bool hasText = false;
+        bool leftOut = false;
+        // For a left-out path: the array whose whole path is its outer
+        // part (-1: none).
+        int keptOwner = -1;
+        TFolderPath path;
+    };
+
+    // Makes the entries from the array out to the first one made.
+    void Make(int array) {
+        std::vector<int> chain;
+        for (int k = array; k >= 0 && !entries_[static_cast<std::size_t>(k)].made;
+             k = scan_.arrays[static_cast<std::size_t>(k)].parent)
+            chain.push_back(k);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const int parent = scan_.arrays[static_cast<std::size_t>(*it)].parent;
+            TEntry& e = entries_[static_cast<std::size_t>(*it)];
+            e.made = true;
+            const TEntry* up = parent < 0 ? nullptr : &entries_[static_cast<std::size_t>(parent)];
+            if (up != nullptr && up->leftOut) {
+                e.leftOut = true;
+                e.keptOwner = up->keptOwner;
+                continue;
+            }
+            e.path = ChildFolderPath(up == nullptr ? none_ : up->path, Name(*it));
+            e.hasText = true;
+            if (e.path.leftOut) {
+                e.leftOut = true;
+                e.keptOwner = parent;
+            }
+        }
+    }
+
+    std::string_view KeptText(int owner) const {
+        return owner < 0 ? std::string_view() : std::string_view(entries_[static_cast<std::size_t>(owner)].path.text);
+    }
+
+    std::string Name(int array) const { return UnescapeQuotesAndBackslashes(OwnerName(array)); }
+
     std::string_view OwnerName(int array) const {
         const int owner = scan_.arrays[static_cast<std::size_t>(array)].owner;
         if (owner < 0) return {};
@@ -319,8 +358,7 @@ private:
     }
 
     const TChromiumScan& scan_;
-    std::vector<TFolderPath> paths_;
-    std::vector<bool> made_;
+    std::vector<TEntry> entries_;
     const TFolderPath none_;
 };
 

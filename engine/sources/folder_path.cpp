@@ -49,10 +49,12 @@ TFolderPath ChildFolderPath(const TFolderPath& parent, std::string_view name) {
     return LeftOutPath(std::string_view(parent.text).substr(0, parent.keptBytes), segment);
 }
 
+TFolderPath LeftOutFolderPath(std::string_view kept, std::string_view name) { return LeftOutPath(kept, Segment(name)); }
+
 void TFolderPathWalk::Enter(std::string_view name) {
     if (!deeper_.empty()) {
         deeper_.emplace_back(name);
-        innermost_ = ChildFolderPath(innermost_, name);
+        innermostStale_ = true;
         return;
     }
     TFolderPath child = ChildFolderPath(whole_.empty() ? TFolderPath() : whole_.back(), name);
@@ -62,6 +64,7 @@ void TFolderPathWalk::Enter(std::string_view name) {
     }
     deeper_.emplace_back(name);
     innermost_ = std::move(child);
+    innermostStale_ = false;
 }
 
 void TFolderPathWalk::Leave() {
@@ -70,13 +73,18 @@ void TFolderPathWalk::Leave() {
         return;
     }
     deeper_.pop_back();
-    if (deeper_.empty()) return;
-    // Every folder below the whole ones shows the same outer part.
-    innermost_ = LeftOutPath(whole_.empty() ? std::string_view() : std::string_view(whole_.back().text),
-                             Segment(deeper_.back()));
+    innermostStale_ = !deeper_.empty();
 }
 
 const std::string& TFolderPathWalk::Text() const {
-    if (!deeper_.empty()) return innermost_.text;
-    return whole_.empty() ? empty_ : whole_.back().text;
+    if (deeper_.empty()) return whole_.empty() ? empty_ : whole_.back().text;
+    // Made when asked for: a deep chain of folders without bookmarks of
+    // their own makes no path.
+    if (innermostStale_) {
+        // Every folder below the whole ones shows the same outer part.
+        innermost_ = LeftOutFolderPath(whole_.empty() ? std::string_view() : std::string_view(whole_.back().text),
+                                       deeper_.back());
+        innermostStale_ = false;
+    }
+    return innermost_.text;
 }

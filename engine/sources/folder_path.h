@@ -30,6 +30,12 @@ struct TFolderPath {
 // the segments.
 TFolderPath ChildFolderPath(const TFolderPath& parent, std::string_view name);
 
+// The path of a folder named `name` whose outer folders are left out below
+// `kept`, the outer part kept whole (empty for none): what ChildFolderPath
+// gives for every folder below the first one that did not fit, made without
+// the paths of the folders between.
+TFolderPath LeftOutFolderPath(std::string_view kept, std::string_view name);
+
 // The path while a reader walks a tree of folders: Enter a folder, Leave
 // it. Below the point where folders are left out it keeps only the names.
 class TFolderPathWalk {
@@ -44,7 +50,8 @@ private:
     std::vector<TFolderPath> whole_;
     // The names of the open folders below them.
     std::vector<std::string> deeper_;
-    // The path of the innermost of those.
-    TFolderPath innermost_;
+    // The path of the innermost of those, made again when stale.
+    mutable TFolderPath innermost_;
+    mutable bool innermostStale_ = false;
     std::string empty_;
 };

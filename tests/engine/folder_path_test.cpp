@@ -54,15 +54,21 @@ TEST(FolderPath, AWalkReadsAsTheNamesOfItsOpenFoldersSay) {
         for (int i = 0; i < 17; ++i) steps.emplace_back();
     }
     TFolderPathWalk walk;
+    // Read only now and then: a path is made when asked for, after any
+    // number of steps.
+    TFolderPathWalk seldom;
     std::vector<std::string> open;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (steps[i].empty()) {
             walk.Leave();
+            seldom.Leave();
             if (!open.empty()) open.pop_back();
         } else {
             walk.Enter(steps[i]);
+            seldom.Enter(steps[i]);
             open.push_back(steps[i]);
         }
+        if (i % 7 == 3) ASSERT_EQ(seldom.Text(), Expected(open)) << "step " << i << ", depth " << open.size();
         ASSERT_EQ(walk.Text(), Expected(open)) << "step " << i << ", depth " << open.size();
         ASSERT_LE(walk.Text().size(), 2 * kMaxFolderPathBytes + kLeftOutFolders.size() + 2);
     }
@@ -104,12 +110,15 @@ protected:
         for (int i = 0; i < levels; ++i) text += "</DL><p>\n";
         return text + "<DT><A HREF=\"https://a.test/top\">top</A>\n</DL><p>\n";
     }
-    static std::string ChromiumFile(int levels) {
+    // A bookmark in every folder, or in every `every`-th one only.
+    static std::string ChromiumFile(int levels, int every = 1) {
         std::string folders;
         for (int i = levels - 1; i >= 0; --i) {
-            const std::string inner = folders.empty() ? "" : "," + folders;
-            folders = R"({"type":"folder","name":")" + Name(i) + R"(","children":[{"type":"url","name":"b","url":"https://a.test/)" +
-                      std::to_string(i) + "\"}" + inner + "]}";
+            const std::string bookmark = i % every == every - 1 ? R"({"type":"url","name":"b","url":"https://a.test/)" +
+                                                                      std::to_string(i) + "\"}"
+                                                                : std::string();
+            const std::string inner = folders.empty() ? "" : (bookmark.empty() ? "" : ",") + folders;
+            folders = R"({"type":"folder","name":")" + Name(i) + R"(","children":[)" + bookmark + inner + "]}";
         }
         return R"({"roots":{"bookmark_bar":{"type":"folder","name":"Bar","children":[)" + folders + "]}}}";
     }
@@ -151,6 +160,27 @@ TEST_F(DeepFolders, NetscapeAndChromiumFilesKeepBoundedPathsThatEndInTheirFolder
     LoadBookmarks();
     ExpectPaths({"Bar"}, kLevels);
     EXPECT_TRUE(messages_.empty());
+}
+
+// Only the folders that hold bookmarks need a path; those between are
+// passed over and the paths below them still read right.
+TEST_F(DeepFolders, AChromiumFileWithBookmarksInSomeFoldersOnly) {
+    constexpr int kLevels = 300;
+    constexpr int kEvery = 7;
+    const std::string chromium = env_.Dir().File("Bookmarks");
+    bvtest::WriteFileBytes(chromium, ChromiumFile(kLevels, kEvery));
+    Engine().BookmarkChrome = chromium;
+    Engine().CurrentSource = std::string(kSourceChrome);
+    LoadBookmarks();
+    ASSERT_EQ(BookmarkList()->Count(), kLevels / kEvery);
+    for (int n = 0; n < BookmarkList()->Count(); ++n) {
+        const int level = n * kEvery + kEvery - 1;
+        std::vector<std::string> names = {"Bar"};
+        for (int k = 0; k <= level; ++k) names.push_back(Name(k));
+        const TBookmark* b = BookmarkList()->Item(n);
+        ASSERT_EQ(b->Url(), "https://a.test/" + std::to_string(level));
+        ASSERT_EQ(b->Folder, Expected(names)) << "level " << level;
+    }
 }
 
 }  // namespace
