@@ -68,7 +68,9 @@ TEST(FolderPath, AWalkReadsAsTheNamesOfItsOpenFoldersSay) {
             seldom.Enter(steps[i]);
             open.push_back(steps[i]);
         }
-        if (i % 7 == 3) ASSERT_EQ(seldom.Text(), Expected(open)) << "step " << i << ", depth " << open.size();
+        if (i % 7 == 3) {
+            ASSERT_EQ(seldom.Text(), Expected(open)) << "step " << i << ", depth " << open.size();
+        }
         ASSERT_EQ(walk.Text(), Expected(open)) << "step " << i << ", depth " << open.size();
         ASSERT_LE(walk.Text().size(), 2 * kMaxFolderPathBytes + kLeftOutFolders.size() + 2);
     }
