@@ -127,7 +127,7 @@ void TNextGridItem::SetImageIndex(int index) {
 
 // --- the grid -----------------------------------------------------------
 
-TNextGrid::TNextGrid(QWidget* parent) : QWidget(parent) {
+TNextGrid::TNextGrid(QWidget* parent) : QWidget(parent), rowHeight_(ScaleForDpi(kDefaultRowHeight)) {
     resize(300, 150);
     // The tree is the tab stop.
     setFocusPolicy(Qt::NoFocus);
@@ -717,9 +717,11 @@ void TNextGrid::ApplyDefaultColors() {
     tree_->setPalette(palette);
 }
 
-void TNextGrid::EnsureRowHeight(int height) {
-    if (ScaleForDpi(height) <= rowHeight_) return;
-    rowHeight_ = height;
+void TNextGrid::EnsureRowHeight(int height) { EnsureRowPixels(ScaleForDpi(height)); }
+
+void TNextGrid::EnsureRowPixels(int pixels) {
+    if (pixels <= rowHeight_) return;
+    rowHeight_ = pixels;
     if (tree_ != nullptr) tree_->doItemsLayout();
 }
 
@@ -734,9 +736,10 @@ void TNextGrid::ApplyHeaderFont() {
     TCanvas measure = TCanvas::Measuring(tree_->viewport());
     measure.Font.Name = GetDefaultFontName();
     measure.Font.Size = GetDefaultFontSize();
+    // Measured at the screen's density already: not scaled again.
     const int textHeight = measure.TextHeight("Xp") + 2;
-    EnsureRowHeight(textHeight);
-    if (images_ != nullptr) EnsureRowHeight(images_->Height() + 5);
+    EnsureRowPixels(textHeight);
+    if (images_ != nullptr) EnsureRowPixels(ScaleForDpi(images_->Height()) + 5);
     header_->setFont(font);
     const int headerHeight = std::max(textHeight, 20);
     header_->setMinimumHeight(headerHeight);

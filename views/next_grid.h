@@ -200,6 +200,8 @@ public:
     // Drawing: colours and fonts.
     void ApplyHeaderFont();
     void ApplyDefaultColors();
+    // Raises the default row height to `height` pixels at 96 pixels per
+    // inch, scaled to the screen; a lower height leaves it as it is.
     void EnsureRowHeight(int height);
     void SetHighlightAlpha(bool alpha);
     // The text style of a text cell as the tree draws it: the tree's colour
@@ -225,6 +227,8 @@ private:
     friend class TNextGridHeader;
 
     bool HasColumnNames() const;
+    // EnsureRowHeight with a height in the screen's pixels.
+    void EnsureRowPixels(int pixels);
     // A row as AddItem makes it: the one given, with its cells emptied, or
     // a new one.
     std::unique_ptr<TNextGridItem> MakeRow(std::unique_ptr<TNextGridItem> row);
@@ -277,7 +281,10 @@ private:
     int updateCount_ = 0;
     int sortColumn_ = -1;
     bool sortAscending_ = true;
-    int rowHeight_ = 18;
+    // Of the tree before the fonts are applied, at 96 pixels per inch.
+    static constexpr int kDefaultRowHeight = 18;
+    // In the screen's pixels.
+    int rowHeight_;
     TVirtualTreeColors colors_;
 
     // The display rows changed since the last repaint (first > last: none).
