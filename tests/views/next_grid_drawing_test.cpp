@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -169,10 +170,9 @@ TEST(NextGridDrawing, ImageCellsDrawInsideTheListOnly) {
 TEST(NextGridDrawing, RowHeightFollowsTheFontAndTheImages) {
     GridWindow w({40});
     const int textHeight = QFontMetrics(w.Tree()->font()).height() + 2;
-    // From 18: the text height, then the image height + 5 when they are higher.
-    int expected = 18;
-    for (int n : {17, textHeight, 12 + 5})
-        if (ScaleForDpi(n) > expected) expected = n;
+    // From 18 scaled: 17 scaled, the text height, then the scaled image
+    // height + 5, whichever are higher.
+    const int expected = std::max({ScaleForDpi(18), ScaleForDpi(17), textHeight, ScaleForDpi(12) + 5});
     EXPECT_EQ(w.grid->DefaultRowHeight(), expected);
     w.AddRows(0, {"a"});
     w.Show();
