@@ -158,6 +158,9 @@ void TfrmMain::FormShow() {
         // Left and top are the frame's, as they were saved.
         MoveFormFrame(this, ini.ReadInteger("Window", "left", (screenSize.width() - width()) / 2),
                       ini.ReadInteger("Window", "top", (screenSize.height() - height()) / 2));
+        // Saved on another screen, or at another scale, the bounds may lie
+        // partly off this one: a window the user cannot reach is moved.
+        KeepRestoredFormOnScreen(this);
         maximizeOnActivate_ = ini.ReadInteger("Window", "state", -1) == 2;
     }
 

@@ -31,6 +31,14 @@ void SetFrameSize(QWidget* form, int width, int height) {
     form->resize(width - (frame.width() - form->width()), height - (frame.height() - form->height()));
 }
 
+// Before the window system has given the form its frame, the caption is
+// not part of its height yet: the room to leave for it, else 0.
+int CaptionAllowance(const QWidget* form) {
+    return form->frameGeometry() == form->geometry()
+               ? form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, form)
+               : 0;
+}
+
 }  // namespace
 
 QRect FormWorkArea(const QWidget* form) {
@@ -45,11 +53,7 @@ void CenterFormOnScreen(QWidget* form) {
     if (form == nullptr) return;
     const QRect area = FormWorkArea(form);
     if (area.isEmpty()) return;
-    // Before the window system has given the form its frame, the caption is
-    // not part of its height yet: leave room for it.
-    const int caption = form->frameGeometry() == form->geometry()
-                            ? form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, form)
-                            : 0;
+    const int caption = CaptionAllowance(form);
     const QRect frame = form->frameGeometry();
     int width = frame.width();
     int height = frame.height();
@@ -59,7 +63,7 @@ void CenterFormOnScreen(QWidget* form) {
     if (width != frame.width() || height != frame.height()) SetFrameSize(form, width, height);
     const int left = LimitToScreenWidth(area.left() + (area.width() - width) / 2);
     const int top = LimitToScreenHeight(area.top() + (area.height() - height - caption) / 2);
-    form->move(left, top);
+    MoveFormFrame(form, left, top);
     KeepFormOnScreen(form);
 }
 
@@ -89,7 +93,20 @@ void KeepFormOnScreen(QWidget* form) {
         top = LimitToScreenHeight(desktop.height() - frame.height() - ScaleForDpi(150));
     if (LimitToScreenHeight(desktop.top()) > top) top = ScaleForDpi(10);
     if (LimitToScreenWidth(desktop.left()) > left) left = ScaleForDpi(10);
-    if (left != frame.left() || top != frame.top()) form->move(left, top);
+    if (left != frame.left() || top != frame.top()) MoveFormFrame(form, left, top);
+}
+
+void KeepRestoredFormOnScreen(QWidget* form) {
+    if (form == nullptr) return;
+    const QRect area = FormWorkArea(form);
+    if (area.isEmpty()) return;
+    QRect frame = form->frameGeometry();
+    frame.setHeight(frame.height() + CaptionAllowance(form));
+    if (area.contains(frame)) return;
+    if (IsMultiMonitor())
+        KeepFormOnScreen(form);
+    else
+        CenterFormOnScreen(form);
 }
 
 QWidget* FindParentForm(QWidget* control) {

@@ -26,6 +26,13 @@ void MoveFormFrame(QWidget* form, int left, int top);
 // it goes to S(10).
 void KeepFormOnScreen(QWidget* form);
 
+// For a form put at the bounds it was left with: they stay exactly as they
+// are when the whole frame lies in the work area. A form that does not fit
+// is brought onto the screen as a shown form is: kept on the desktop with
+// several monitors; with one, shrunk to the work area where needed and
+// centred.
+void KeepRestoredFormOnScreen(QWidget* form);
+
 // The control itself when it is a form, else the first form among its
 // parents at most 50 levels up; nullptr when there is none.
 QWidget* FindParentForm(QWidget* control);

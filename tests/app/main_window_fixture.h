@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "foundation/string_case.h"
 #include "platform/answer_hook.h"
 #include "platform/command_line.h"
+#include "support/offscreen_screens.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
 #include "views/next_grid.h"
@@ -145,9 +147,14 @@ protected:
 };
 
 // The test program's start: the tracer, the exception-reporting application
-// object on the offscreen platform, the reporter, the case table.
+// object on the offscreen platform, the reporter, the case table. Unless
+// the program chose its screens or another platform, the offscreen screen
+// is a desktop's 1920 x 1080 at 96 pixels per inch, on which the window's
+// default size fits with its frame.
 inline int RunMainWindowTests(int argc, char** argv, void (*extraSetUp)() = nullptr) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::optional<TOffscreenScreens> screens;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        screens.emplace(std::initializer_list<TScreenSpec>{{0, 0, 1920, 1080, 96}});
     SetAnswerHook([](const TMessageRequest&) { return IDOK; });
     MyTraceInit();
     TMyExceptApplication app(argc, argv);

@@ -10,12 +10,15 @@
 #include <QFile>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QStandardPaths>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -81,12 +84,21 @@ public:
         return 0;
     }
 
-    // The top-left corner of the window's frame on the screen: of the
-    // window manager's window that holds it.
-    QPoint FramePosition(Window window) {
+    // The window's frame on the screen: the window manager's window that
+    // holds it, title bar and borders included.
+    QRect FrameRect(Window window) {
         XWindowAttributes attributes{};
-        if (XGetWindowAttributes(display_, FrameOf(window), &attributes) == 0) return {-1, -1};
-        return {attributes.x, attributes.y};
+        if (XGetWindowAttributes(display_, FrameOf(window), &attributes) == 0) return {-1, -1, 0, 0};
+        const int border = attributes.border_width;
+        return {attributes.x, attributes.y, attributes.width + 2 * border, attributes.height + 2 * border};
+    }
+    QPoint FramePosition(Window window) { return FrameRect(window).topLeft(); }
+
+    // The whole screen's size.
+    QSize ScreenSize() {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, Root(), &attributes);
+        return {attributes.width, attributes.height};
     }
 
     // The window has drawn itself: the middle of its client area is no
@@ -175,58 +187,107 @@ TPlace SavedPlace(const std::string& ini) {
             file.ReadInteger("Window", "width", -1), file.ReadInteger("Window", "height", -1)};
 }
 
-TEST(MainWindowPlace, FrameStaysWhereItWasFromStartToStart) {
-    if (!g_noServer.empty()) GTEST_SKIP() << g_noServer;
-    const QString openbox = QStandardPaths::findExecutable("openbox");
-    if (openbox.isEmpty()) GTEST_SKIP() << "no window manager: openbox is missing (scripts/install-deps.sh)";
+// A private world for the program: home, config and runtime folders, and
+// openbox running on the X server.
+class MainWindowPlace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!g_noServer.empty()) GTEST_SKIP() << g_noServer;
+        const QString openbox = QStandardPaths::findExecutable("openbox");
+        if (openbox.isEmpty()) GTEST_SKIP() << "no window manager: openbox is missing (scripts/install-deps.sh)";
+        for (const char* sub : {"home", "config", "runtime"}) fs::create_directories(dir.File(sub));
+        fs::permissions(dir.File("runtime"), fs::perms::owner_all, fs::perm_options::replace);
+        environment = {"HOME=" + dir.File("home"), "XDG_CONFIG_HOME=" + dir.File("config"),
+                       "XDG_RUNTIME_DIR=" + dir.File("runtime"), "DISPLAY=" + g_display};
+        display = std::make_unique<TDisplay>(g_display);
+        ASSERT_TRUE(display->IsOpen());
+        TProgramStart wm{openbox.toStdString(), "--sm-disable", "", environment};
+        wm.ownProcessGroup = true;
+        ASSERT_TRUE(windowManager.Start(wm));
+        ASSERT_TRUE(WaitUntil([&] { return display->WindowManagerRuns(); }, 30000)) << "openbox did not come up";
+        const std::string data = dir.File("config") + "/tollav/QV-Brokvine";
+        fs::create_directories(data);
+        ini = data + "/brokvine.ini";
+        start = {BV_BROKVINE_PATH, "", "", environment};
+        start.environment.push_back("QT_QPA_PLATFORM=xcb");
+    }
+    void TearDown() override { windowManager.Kill(); }
+
+    // Starts the program; its main window once the window manager framed
+    // it, 0 when none showed.
+    Window StartProgram(TChildProcess& program) {
+        Window window = 0;
+        if (program.Start(start))
+            WaitUntil([&] { return (window = display->FramedWindowOf(program.Pid())) != 0; }, 30000);
+        return window;
+    }
+
+    // The bounds the user left the window at last time.
+    void SaveBounds(const TPlace& place) {
+        std::ofstream(ini) << "[Window]\r\nstate=1\r\nleft=" << place.left << "\r\ntop=" << place.top
+                           << "\r\nwidth=" << place.width << "\r\nheight=" << place.height << "\r\n";
+    }
 
     bvtest::TempDir dir;
-    for (const char* sub : {"home", "config", "runtime"}) fs::create_directories(dir.File(sub));
-    fs::permissions(dir.File("runtime"), fs::perms::owner_all, fs::perm_options::replace);
-    const std::vector<std::string> environment = {"HOME=" + dir.File("home"), "XDG_CONFIG_HOME=" + dir.File("config"),
-                                                  "XDG_RUNTIME_DIR=" + dir.File("runtime"), "DISPLAY=" + g_display};
-
-    TDisplay display(g_display);
-    ASSERT_TRUE(display.IsOpen());
+    std::vector<std::string> environment;
+    std::unique_ptr<TDisplay> display;
     TChildProcess windowManager;
-    TProgramStart wm{openbox.toStdString(), "--sm-disable", "", environment};
-    wm.ownProcessGroup = true;
-    ASSERT_TRUE(windowManager.Start(wm));
-    const TEndAtExit endWindowManager{windowManager};
-    ASSERT_TRUE(WaitUntil([&] { return display.WindowManagerRuns(); }, 30000)) << "openbox did not come up";
+    std::string ini;
+    TProgramStart start;
+};
 
-    // Where the user left the window last time.
+TEST_F(MainWindowPlace, FrameStaysWhereItWasFromStartToStart) {
     const TPlace place{100, 80, 700, 500};
-    const std::string data = dir.File("config") + "/tollav/QV-Brokvine";
-    fs::create_directories(data);
-    const std::string ini = data + "/brokvine.ini";
-    std::ofstream(ini) << "[Window]\r\nstate=1\r\nleft=" << place.left << "\r\ntop=" << place.top
-                       << "\r\nwidth=" << place.width << "\r\nheight=" << place.height << "\r\n";
-
-    TProgramStart start{BV_BROKVINE_PATH, "", "", environment};
-    start.environment.push_back("QT_QPA_PLATFORM=xcb");
+    SaveBounds(place);
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE("start " + std::to_string(round));
         // Whatever the close saves replaces this.
         TMyIniFile(ini).WriteInteger("General", "version", 0);
         TChildProcess program;
-        ASSERT_TRUE(program.Start(start));
         const TEndAtExit endProgram{program};
-        Window window = 0;
-        ASSERT_TRUE(WaitUntil([&] { return (window = display.FramedWindowOf(program.Pid())) != 0; }, 30000))
-            << "the main window did not show";
+        const Window window = StartProgram(program);
+        ASSERT_NE(window, 0u) << "the main window did not show";
         // The window manager places the frame as the program asks.
         const QPoint wanted(place.left, place.top);
-        const bool placed = WaitUntil([&] { return display.FramePosition(window) == wanted; }, 5000);
-        WaitUntil([&] { return display.Painted(window); }, 5000);
-        bvtest::SaveScreenshot(display.Grab(), "start-" + std::to_string(round));
-        EXPECT_TRUE(placed) << "frame at " << display.FramePosition(window).x() << ","
-                            << display.FramePosition(window).y() << ", saved at " << wanted.x() << "," << wanted.y();
+        const bool placed = WaitUntil([&] { return display->FramePosition(window) == wanted; }, 5000);
+        WaitUntil([&] { return display->Painted(window); }, 5000);
+        bvtest::SaveScreenshot(display->Grab(), "start-" + std::to_string(round));
+        EXPECT_TRUE(placed) << "frame at " << display->FramePosition(window).x() << ","
+                            << display->FramePosition(window).y() << ", saved at " << wanted.x() << "," << wanted.y();
 
-        display.Close(window);
+        display->Close(window);
         ASSERT_TRUE(WaitUntil([&] { return program.HasEnded(); }, 30000)) << "the program did not end";
         EXPECT_EQ(TMyIniFile(ini).ReadInteger("General", "version", 0), 400) << "the close saved nothing";
         EXPECT_EQ(SavedPlace(ini), place);
+    }
+}
+
+// Bounds saved on a larger screen, or at another scale: the window opens
+// whole on this one, title bar included.
+TEST_F(MainWindowPlace, BoundsOffTheScreenOpenTheWindowWholeOnIt) {
+    const QRect screen(QPoint(0, 0), display->ScreenSize());
+    const struct {
+        const char* what;
+        TPlace saved;
+    } cases[] = {
+        {"past the right and bottom edges", {screen.width() - 200, screen.height() - 150, 800, 600}},
+        {"larger than the screen", {-30, -20, screen.width() + 400, screen.height() + 300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveBounds(c.saved);
+        TChildProcess program;
+        const TEndAtExit endProgram{program};
+        const Window window = StartProgram(program);
+        ASSERT_NE(window, 0u) << "the main window did not show";
+        const bool whole = WaitUntil([&] { return screen.contains(display->FrameRect(window)); }, 5000);
+        WaitUntil([&] { return display->Painted(window); }, 5000);
+        bvtest::SaveScreenshot(display->Grab(), std::string("off-screen-") + (c.saved.left < 0 ? "large" : "edges"));
+        const QRect frame = display->FrameRect(window);
+        EXPECT_TRUE(whole) << "frame at " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                           << frame.height() << " on " << screen.width() << "x" << screen.height();
+        display->Close(window);
+        ASSERT_TRUE(WaitUntil([&] { return program.HasEnded(); }, 30000)) << "the program did not end";
     }
 }
 

@@ -24,7 +24,7 @@ const std::vector<int> kWidths = {20, 140, 250, 50, 200, 600, 200, 200};
 
 TEST_F(MainWindowTest, WithoutSettingsTheWindowIsCentredWithDefaultColumns) {
     TfrmMain& w = Open();
-    EXPECT_EQ(w.pos(), QPoint(0, 100));
+    EXPECT_EQ(w.pos(), QPoint((1920 - 800) / 2, (1080 - 600) / 2));
     EXPECT_EQ(w.size(), QSize(800, 600));
     EXPECT_FALSE(w.isMaximized());
     EXPECT_EQ(w.ngBookmarks->GetCount(), 0);
@@ -91,7 +91,7 @@ TEST_F(MainWindowTest, StartAndCloseCyclesKeepTheWindowSectionsByteIdentical) {
         if (cycle == 0) {
             windowSection = Section("Window");
             columns = Section("MainWindow");
-            EXPECT_NE(windowSection.find("left=0\ntop=100\nwidth=800\nheight=600\n"), std::string::npos)
+            EXPECT_NE(windowSection.find("left=560\ntop=240\nwidth=800\nheight=600\n"), std::string::npos)
                 << windowSection;
             EXPECT_NE(columns.find("colName_width=140\n"), std::string::npos) << columns;
             EXPECT_EQ(columns.find("colImage"), std::string::npos) << columns;
