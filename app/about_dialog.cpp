@@ -13,8 +13,11 @@
 #include "controls/label.h"
 #include "controls/qv_link_label.h"
 #include "engine/sources/program_paths.h"
+#include "engine/sources/program_settings.h"
 #include "foundation/dpi_scaling.h"
+#include "foundation/message_boxes.h"
 #include "foundation/shell_open.h"
+#include "foundation/string_routines.h"
 
 namespace {
 
@@ -59,7 +62,14 @@ TQVLinkLabel* MakeLink(const QString& name, const QString& caption, QWidget* par
 
 }  // namespace
 
-void OpenHelpPage() { OpenDocument(HelpPageFile()); }
+void OpenHelpPage() {
+    const std::string page = HelpPageFile();
+    // Without a browser to show it the page is still there: the user can
+    // open it by hand.
+    if (!OpenDocument(page))
+        ShowInfoMessage(TranslateText("The help page could not be opened in a browser. It is found at:") +
+                        std::string(CRLF) + page);
+}
 
 void OpenHomePage() { OpenHelpPage(); }
 

@@ -13,8 +13,9 @@ class TLabel;
 class TQVLinkLabel;
 
 // Hand the help page shipped beside the program to the desktop
-// (OpenDocument). Until the product has a home page of its own, the home
-// page is that help page too.
+// (OpenDocument); when the desktop cannot open it, a box names its path.
+// Until the product has a home page of its own, the home page is that help
+// page too.
 void OpenHelpPage();
 void OpenHomePage();
 

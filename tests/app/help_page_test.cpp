@@ -29,7 +29,7 @@ protected:
         MainWindowTest::SetUp();
         previousOpener_ = SetDocumentOpener([this](const QUrl& url) {
             opened.push_back(url);
-            return true;
+            return openerWorks;
         });
     }
     void TearDown() override {
@@ -38,6 +38,8 @@ protected:
     }
 
     std::vector<QUrl> opened;
+    // What the desktop answers.
+    bool openerWorks = true;
 
 private:
     TDocumentOpener previousOpener_;
@@ -80,6 +82,7 @@ TEST_F(HelpPageTest, HelpHomepageAndTheAboutLinksOpenThePageBesideTheProgram) {
         EXPECT_EQ(url.toLocalFile().toStdString(), page);
     }
     ASSERT_TRUE(QFileInfo(QString::fromStdString(page)).isFile()) << page;
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
 
     // The page is the shipped one, with the text of the README's "Using
     // brokvine" and every picture it shows beside it.
@@ -93,6 +96,32 @@ TEST_F(HelpPageTest, HelpHomepageAndTheAboutLinksOpenThePageBesideTheProgram) {
         EXPECT_EQ(bytes.rfind("\x89PNG\r\n", 0), 0u) << picture;
         EXPECT_EQ(bytes, bvtest::ReadFileBytes(std::string(BV_SOURCE_ROOT) + "/docs/" + picture)) << picture;
     }
+}
+
+// Without a desktop that opens it, every way to the help names the page's
+// path in a box, so the user can open it by hand.
+TEST_F(HelpPageTest, HelpThatCannotOpenNamesThePage) {
+    TfrmMain& w = Open();
+    Engine().ProgramFile = BV_BROKVINE_PATH;
+    openerWorks = false;
+    const std::string expected = "The help page could not be opened in a browser. It is found at:\r\n" +
+                                 QFileInfo(QString::fromUtf8(BV_BROKVINE_PATH)).absolutePath().toStdString() +
+                                 "/help.html";
+
+    w.ngBookmarks->SetFocus();
+    QTest::keyClick(w.ngBookmarks->Tree(), Qt::Key_F1);
+    ASSERT_EQ(boxes, std::vector<std::string>{expected}) << "F1";
+    w.mnuHelpContents->trigger();
+    w.mnuHelpHomepage->trigger();
+    {
+        TdlgAbout about(&w);
+        about.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+        QTest::mouseClick(about.HelpLink, Qt::LeftButton);
+        QTest::mouseClick(about.HomepageLink, Qt::LeftButton);
+    }
+    EXPECT_EQ(opened.size(), 5u) << "F1, two menu items, two links";
+    EXPECT_EQ(boxes, std::vector<std::string>(5, expected));
 }
 
 // ".example" names no host that will ever answer: neither program may hold
