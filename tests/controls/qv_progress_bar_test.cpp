@@ -15,12 +15,6 @@
 
 namespace {
 
-constexpr TColor kFill = 0xD77800;
-
-TColor At(const QImage& image, int x, int y) { return QColorToColor(image.pixelColor(x, y)); }
-const TColor kFrame = ColorToRGB(clBtnShadow);
-const TColor kTrough = ColorToRGB(DarkerColor(clBtnFace, 10));
-
 TEST(ProgressBar, StartsEmptyAt120By20) {
     TQVProgressBar bar;
     EXPECT_EQ(bar.geometry(), QRect(0, 0, 120, 20));
@@ -44,28 +38,8 @@ TEST(ProgressBar, PositionIsClampedAndFillsItsShareOfTheInnerWidthRoundedDown) {
         bar.resize(c.width, 20);
         bar.SetPosition(c.set);
         EXPECT_EQ(bar.Position(), c.reads);
-        const QImage image = bar.grab().toImage();
         bvtest::SaveScreenshot(&bar, "bar_" + std::to_string(c.set) + "_" + std::to_string(c.width));
-        // The frame all round.
-        for (int x = 0; x < c.width; ++x) {
-            EXPECT_EQ(At(image, x, 0), kFrame);
-            EXPECT_EQ(At(image, x, 19), kFrame);
-        }
-        for (int y = 0; y < 20; ++y) {
-            EXPECT_EQ(At(image, 0, y), kFrame);
-            EXPECT_EQ(At(image, c.width - 1, y), kFrame);
-        }
-        // From the inner left edge: the fill, then the trough; every inner
-        // row alike.
-        for (int y = 1; y < 19; ++y) {
-            for (int x = 1; x < c.width - 1; ++x) {
-                const TColor expected = x <= c.filled ? kFill : kTrough;
-                if (At(image, x, y) != expected) {
-                    ADD_FAILURE() << "pixel " << x << "," << y;
-                    return;
-                }
-            }
-        }
+        bvtest::ExpectProgressBarPicture(bar.grab().toImage(), bar.rect(), c.filled);
     }
 }
 
