@@ -86,7 +86,7 @@ RCrackUrl CrackBaseUrl(std::string_view url) {
 
 // The "." and ".." segments of a path taken out: each "/../" with the segment
 // before it (again and again, so ".." may climb over segments that a removal
-// has joined), then one leading "./", then every "/./" down to "/"; the result
+// has joined), then every leading "./", then every "/./" down to "/"; the result
 // starts with "/" and never with "/../". Each rule fires where its first
 // occurrence is completed while the path is copied: the copy so far holds no
 // occurrence, and a removal can only complete a new one at its end, so the
@@ -103,7 +103,8 @@ std::string RemoveDotSegments(std::string_view path) {
     }
 
     std::string_view rest = up;
-    if (StartsWith(rest, "./")) rest.remove_prefix(2);
+    // All of them, or a second pass would take the next one.
+    while (StartsWith(rest, "./")) rest.remove_prefix(2);
     std::string out;
     out.reserve(rest.size() + 1);
     for (const char c : rest) {
@@ -154,7 +155,7 @@ std::string MakeAbsoluteUrl(std::string_view baseHrefIn, std::string_view pageUr
     if (IsFileUrl(linkIn) || IsDrivePath(linkIn) || IsHttpUrl(linkIn) || IsFtpUrl(linkIn) ||
         AsciiStartsText(linkIn, "DATA:IMAGE") ||
         (linkIn.find("://") != std::string_view::npos && HasSchemeNamePrefix(linkIn)))
-        return DecodeAmpEntities(linkIn);
+        return std::string(linkIn);
 
     std::string baseHref = ReplaceChar(baseHrefIn, '\\', '/');
     std::string pageUrl = ReplaceChar(pageUrlIn, '\\', '/');
@@ -192,11 +193,6 @@ std::string ResolveLinkUrl(std::string_view baseHref, std::string_view pageUrl, 
     return MakeAbsoluteUrl(baseHref, pageUrl, link);
 }
 
-std::string DecodeAmpEntities(std::string_view url) {
-    if (url.find('&') == std::string_view::npos) return std::string(url);
-    return StrReplaceAll(url, "&amp;", "&", true);
-}
-
 std::string NormalizeUrl(std::string_view url) {
     if (url.empty() || url[0] == '/' || AsciiStartsText(url, "MAILTO:") || AsciiStartsText(url, "TEL:"))
         return std::string(url);
@@ -228,7 +224,6 @@ std::string NormalizeUrl(std::string_view url) {
     }
     result.append(path, firstKept).append(query);
 
-    result = DecodeAmpEntities(result);
     const bool localForm = AsciiStartsText(result, "FILE:") ||
                            (result.size() >= 3 && result[1] == ':' && (result[2] == '\\' || result[2] == '/'));
     if (localForm)
