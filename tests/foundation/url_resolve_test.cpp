@@ -140,6 +140,14 @@ TEST(NormalizeUrl, BringsUrlsIntoOneForm) {
         {"https://h/a b#c d", "https://h/a%20b#c%20d"},
         {"http://user@h/x", "http://h/x"},
         {"http://user:pw@h/x", "http://user:pw@h/x"},
+        {"http://user@pw@h:1/x", "http://h:1/x"},  // all of a dropped user part goes
+        {"http://@@h/x", "http://h/x"},
+        {"http://u:p@w@h/x", "http://u:p@w@h/x"},
+        {"file://u:p@x@C:/dir/a.htm", "file://C:/dir/a.htm"},
+        // No host: nothing to rebuild.
+        {"http://u@x@/a/b", "http://u@x@/a/b"},
+        {"http://?x", "http://?x"},
+        {"ab", "ab"},
         {"http://h/../../a", "http://h/a"},
         {"http://h/a/b/../../c", "http://h/c"},
         {"http://h/./a", "http://h/a"},
