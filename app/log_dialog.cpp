@@ -27,7 +27,6 @@
 #include "engine/sources/program_settings.h"
 #include "foundation/busy_cursor.h"
 #include "foundation/dpi_scaling.h"
-#include "foundation/html_entities.h"
 #include "foundation/markup_cleaning.h"
 #include "foundation/message_boxes.h"
 #include "foundation/shell_open.h"
@@ -58,11 +57,10 @@ private:
     std::function<void()> action_;
 };
 
-// The URL of a GET as typed: blanks encoded, HTML entities decoded, the
-// anchor dropped and the scheme in lower case.
+// The URL of a GET as typed: blanks encoded, the anchor dropped and the
+// scheme in lower case. A typed address is no HTML: "&amp;" in it is meant.
 std::string RequestUrl(const std::string& typed) {
     std::string url = StrReplaceAll(typed, " ", "%20", false);
-    url = DecodeBasicEntities(DecodeHtmlEntities(url));
     url = RemoveUrlAnchor(url);
     url = StrReplaceAll(url, "http://", "http://", true);
     return StrReplaceAll(url, "https://", "https://", true);

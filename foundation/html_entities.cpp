@@ -62,13 +62,22 @@ static_assert(IsSortedByName(), "entity table must stay sorted");
 
 constexpr std::size_t kLongestName = 6;
 
-// Windows-1252 meaning of the numeric values 130..159 (0 = not mapped).
-constexpr std::array<char16_t, 30> kCp1252From130 = {
-    0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,  // 130-137
-    0x0160, 0x2039, 0x0152, 0,      0,      0,      0,      0x2018,  // 138-145
-    0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122,  // 146-153
-    0x0161, 0x203A, 0x0153, 0,      0,      0x0178,                  // 154-159
+// What a numeric reference of 0x80..0x9F stands for: the Windows-1252
+// meaning of the byte, as the HTML standard replaces it (0 = none, the
+// reference is its own code point).
+constexpr std::array<char16_t, 32> kC1Replacements = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 128-135
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 136-143
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 144-151
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 152-159
 };
+
+// Page texts map only 130..159 and leave 142 (Z with caron) and 158 (z
+// with caron) as their own code points.
+char16_t PageTextC1Replacement(std::int64_t v) {
+    if (v < 130 || v > 159 || v == 142 || v == 158) return 0;
+    return kC1Replacements[static_cast<std::size_t>(v - 128)];
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) {
@@ -144,8 +153,8 @@ bool AppendNumeric(std::string& out, std::int64_t v) {
     if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
     if (v == 160) {
         out += ' ';
-    } else if (v >= 130 && v <= 159 && kCp1252From130[static_cast<std::size_t>(v - 130)] != 0) {
-        AppendUtf8(out, kCp1252From130[static_cast<std::size_t>(v - 130)]);
+    } else if (const char16_t c1 = PageTextC1Replacement(v); c1 != 0) {
+        AppendUtf8(out, c1);
     } else if (v == 65279) {
         // The byte-order mark produces nothing.
     } else {
@@ -201,6 +210,101 @@ std::string DecodeNamedAndNumeric(std::string_view s, bool spaceEntities, bool n
     }
     out.append(s.data() + pos, n - pos);
     return out;
+}
+
+// Names an attribute value knows beside the table: the four markup
+// characters as the standard spells them, its two capital legacy names, and
+// the blanks as the characters they are (the table's thinsp is a plain
+// blank, for drawn text).
+struct AttributeName {
+    std::string_view name;
+    char32_t code;
+    bool legacy;  // may stand without ";"
+};
+constexpr std::array<AttributeName, 14> kAttributeNames = {{
+    {"AMP", '&', true},
+    {"COPY", 0xA9, true},
+    {"GT", '>', true},
+    {"LT", '<', true},
+    {"QUOT", '"', true},
+    {"REG", 0xAE, true},
+    {"amp", '&', true},
+    {"emsp", 0x2003, false},
+    {"ensp", 0x2002, false},
+    {"gt", '>', true},
+    {"lt", '<', true},
+    {"nbsp", 0xA0, true},
+    {"quot", '"', true},
+    {"thinsp", 0x2009, false},
+}};
+
+// The character of a name an attribute value knows; legacy tells whether the
+// standard lets it stand without ";": of the table, the Latin-1 names of
+// HTML 4 (U+00A0..U+00FF).
+bool FindAttributeName(std::string_view name, char32_t& code, bool& legacy) {
+    for (const AttributeName& a : kAttributeNames) {
+        if (a.name != name) continue;
+        code = a.code;
+        legacy = a.legacy;
+        return true;
+    }
+    const NamedEntity* e = FindNamed(name);
+    if (e == nullptr) return false;
+    code = e->code;
+    legacy = e->code >= 0xA0 && e->code <= 0xFF;
+    return true;
+}
+
+bool IsAsciiAlphanumeric(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The code point a numeric reference of value v stands for in a document.
+char32_t NumericReferenceCodePoint(std::uint32_t v) {
+    if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0xFFFD;
+    if (v >= 0x80 && v <= 0x9F && kC1Replacements[v - 0x80] != 0) return kC1Replacements[v - 0x80];
+    return v;
+}
+
+// Reads the reference whose "&" is at amp and appends its character; returns
+// the index behind it, or amp when the "&" stands for itself.
+std::size_t DecodeAttributeReference(std::string_view s, std::size_t amp, std::string& out) {
+    const std::size_t n = s.size();
+    std::size_t j = amp + 1;
+    if (j < n && s[j] == '#') {
+        ++j;
+        const bool hex = j < n && (s[j] == 'x' || s[j] == 'X');
+        if (hex) ++j;
+        const std::size_t digitsFrom = j;
+        std::uint32_t v = 0;
+        for (; j < n && (hex ? IsHexDigit(s[j]) : IsDigit(s[j])); ++j) {
+            const char c = s[j];
+            const std::uint32_t d = IsDigit(c) ? static_cast<std::uint32_t>(c - '0')
+                                               : static_cast<std::uint32_t>(AsciiLowerChar(c) - 'a' + 10);
+            // Past U+10FFFF the value only has to stay too large.
+            v = std::min<std::uint32_t>(v * (hex ? 16 : 10) + d, 0x110000);
+        }
+        if (j == digitsFrom) return amp;
+        if (j < n && s[j] == ';') ++j;
+        AppendUtf8(out, NumericReferenceCodePoint(v));
+        return j;
+    }
+    std::size_t end = j;
+    while (end < n && end - j <= kLongestName && IsAsciiAlphanumeric(s[end])) ++end;
+    char32_t code = 0;
+    bool legacy = false;
+    if (end < n && s[end] == ';' && FindAttributeName(s.substr(j, end - j), code, legacy)) {
+        AppendUtf8(out, code);
+        return end + 1;
+    }
+    // The longest name without ";" that the standard allows; in an attribute
+    // it stays as written when "=" or a letter or digit follows it.
+    for (std::size_t len = end - j; len > 0; --len) {
+        if (!FindAttributeName(s.substr(j, len), code, legacy) || !legacy) continue;
+        const std::size_t next = j + len;
+        if (next < n && (s[next] == '=' || IsAsciiAlphanumeric(s[next]))) return amp;
+        AppendUtf8(out, code);
+        return next;
+    }
+    return amp;
 }
 
 }  // namespace
@@ -291,57 +395,6 @@ std::string EncodeHtmlEntities(std::string_view s) {
     return out;
 }
 
-std::string NormalizeNumericEntities(std::string_view s) {
-    if (s.find("&#") == std::string_view::npos) return std::string(s);
-
-    std::string out;
-    out.reserve(s.size());
-    const std::size_t n = s.size();
-    std::size_t i = 0;
-    while (i + 2 < n) {
-        if (s[i] != '&' || s[i + 1] != '#') {
-            out += s[i++];
-            continue;
-        }
-        std::size_t j = i + 2;
-        const bool hex = s[j] == 'x' || s[j] == 'X';
-        if (hex) ++j;
-        const std::size_t from = j;
-        while (j < n && (hex ? IsHexDigit(s[j]) : IsDigit(s[j]))) ++j;
-        std::string_view digits = s.substr(from, j - from);
-        if (j < n && s[j] == ';' && !digits.empty()) {
-            // Leading zeros carry no value; what is left decides the size.
-            const std::size_t nonZero = digits.find_first_not_of('0');
-            const std::string_view significant =
-                nonZero == std::string_view::npos ? std::string_view() : digits.substr(nonZero);
-            if (significant.size() > (hex ? 7u : 9u)) {
-                // Too large for any character: written back as it stood.
-                out.append(s.substr(i, j + 1 - i));
-            } else {
-                std::int64_t v = 0;
-                if (hex) {
-                    v = HexValue(significant);
-                } else {
-                    for (char c : significant) v = v * 10 + (c - '0');
-                }
-                if (v >= 0 && v <= 128) {
-                    out += static_cast<char>(v);
-                } else if (v > 128) {
-                    out += "&#";
-                    out += std::to_string(v);
-                    out += ';';
-                }
-            }
-            i = j + 1;
-        } else {
-            // "&#", the digits and the byte behind them are dropped.
-            i = std::min(n, j + 1);
-        }
-    }
-    if (i < n) out.append(s.substr(i));
-    return out;
-}
-
 std::string HtmlEscapeAndLinkify(std::string_view s) {
     static constexpr std::string_view kLt = "\x07KlammerAuf\x07";
     static constexpr std::string_view kGt = "\x07KlammerZu\x07";
@@ -353,4 +406,20 @@ std::string HtmlEscapeAndLinkify(std::string_view s) {
     t = RegexReplace(t, kUrlPattern, "<a href=\"$0\">$0</a>", false);
     t = StrReplaceAll(t, kLt, "&lt;", false);
     return StrReplaceAll(t, kGt, "&gt;", false);
+}
+
+std::string DecodeAttributeValue(std::string_view s) {
+    std::size_t amp = s.find('&');
+    if (amp == std::string_view::npos) return std::string(s);
+    std::string out;
+    out.reserve(s.size());
+    std::size_t pos = 0;  // first byte not yet copied
+    while (amp != std::string_view::npos) {
+        out.append(s.data() + pos, amp - pos);
+        pos = DecodeAttributeReference(s, amp, out);
+        if (pos == amp) out += s[pos++];
+        amp = s.find('&', pos);
+    }
+    out.append(s.data() + pos, s.size() - pos);
+    return out;
 }

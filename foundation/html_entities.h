@@ -5,7 +5,8 @@
 // The two decoders handle disjoint sets of references and callers run both:
 // DecodeHtmlEntities (or DecodeHtmlEntitiesToEnd) first and
 // DecodeBasicEntities second for page texts, titles and link names; the
-// caption renderer uses the other order.
+// caption renderer uses the other order. Link values take neither: they go
+// through DecodeAttributeValue alone, once, when they are read.
 
 #include <string>
 #include <string_view>
@@ -34,10 +35,16 @@ std::string DecodeBasicEntities(std::string_view s);
 // "&" -> "&amp;", then "<", ">" and the double quote.
 std::string EncodeHtmlEntities(std::string_view s);
 
-// Rewrites numeric references of URL values: values up to 128 become their
-// byte, larger ones "&#<decimal>;"; a reference without digits or without
-// ";" is dropped together with the byte behind it.
-std::string NormalizeNumericEntities(std::string_view s);
+// An attribute value (a link's address above all) with its character
+// references decoded once, as a browser decodes them in an attribute: every
+// decimal or hexadecimal reference, with or without ";" (0, surrogates and
+// values above U+10FFFF give U+FFFD, 0x80..0x9F the Windows-1252 character
+// the HTML standard names); every name this decoder knows when ";" ends it;
+// a Latin-1 name, amp, lt, gt or quot (or AMP, LT, GT, QUOT, COPY, REG)
+// without ";" unless "=" or a letter or digit follows it. Anything else, a malformed reference too,
+// stays as written. So "?a=1&copy=2" and "&amp;amp;" give "?a=1&copy=2" and
+// "&amp;".
+std::string DecodeAttributeValue(std::string_view s);
 
 // Wraps every URL of a caption-HTML text in <a href="...">...</a>; "&lt;"
 // and "&gt;" never become part of a link. Escapes nothing.

@@ -51,10 +51,12 @@ void WriteValueBack(TMyHtmlElem& elem, int from, int to, std::string_view value)
 }
 
 // Removes everything before the first `scheme` and cuts the text at its
-// first single and first double quote.
+// first single and first double quote. A value that begins with the scheme
+// is an address, not a wrapper around one: its quotes are part of it (a
+// decoded "&#39;" for one) and it stays whole.
 void ReduceToEmbeddedUrl(std::string& w, std::string_view scheme) {
     const int at = PosText(scheme, w);
-    if (at <= 0) return;
+    if (at <= 1) return;
     w.erase(0, static_cast<std::size_t>(at - 1));
     const std::size_t sq = w.find('\'');
     if (sq != npos) w.erase(sq);
@@ -151,8 +153,10 @@ void TMyHtmlParserCore::ExtractLink(std::size_t index, std::string_view pageUrl)
     int nameStart = 0, attrEnd = 0, valueStart = 0, valueEnd = 0;
     std::string value = FindTagAttributeValue(text, attr, nameStart, attrEnd, valueStart, valueEnd);
     if (code == tcForm && nameStart > 0 && value.empty()) value = pageUrl;
-    // Both clean-ups leave a value without "&#" or "\" as it is.
-    if (value.find("&#") != npos) value = NormalizeNumericEntities(value);
+    // The references are decoded here, once, as a browser reads the
+    // attribute; nothing after this reads them again. Both clean-ups leave
+    // a value without "&" or "\" as it is.
+    if (value.find('&') != npos) value = DecodeAttributeValue(value);
     if (value.find('\\') != npos) value = UnescapeJsonLink(value);
     // The value as it stands in the tag when it is that, else a copy.
     const std::string_view written =
@@ -323,9 +327,8 @@ void TMyHtmlParserCore::ExtractBackground(std::string_view pageUrl) {
         TMyHtmlElem& e = *Elements[k];
         int nameStart = 0, attrEnd = 0, valueStart = 0, valueEnd = 0;
         std::string value = UnescapeJsonLink(
-            FindTagAttributeValue(e.TagText, attr, nameStart, attrEnd, valueStart, valueEnd));
+            DecodeAttributeValue(FindTagAttributeValue(e.TagText, attr, nameStart, attrEnd, valueStart, valueEnd)));
         if (AsciiLowerCase(value).find("data:") != npos) continue;
-        value = NormalizeNumericEntities(value);
         e.RawLink = value;
 
         std::string w = CleanLinkValue(value);
@@ -407,8 +410,7 @@ void TMyHtmlParserCore::ExtractStyleSheets(std::string_view pageUrl) {
             if (rel == "STYLESHEET" || rel == "ALTERNATE STYLESHEET")
                 raw = FindTagAttributeValue(e.TagText, "HREF", nameStart, attrEnd, valueStart,
                                             valueEnd);
-            const std::string w =
-                CleanLinkValue(UnescapeJsonLink(NormalizeNumericEntities(raw)));
+            const std::string w = CleanLinkValue(UnescapeJsonLink(DecodeAttributeValue(raw)));
             if (nameStart > 0 && !w.empty()) {
                 const std::string absolute = ResolveLinkUrl(BaseHref, pageUrl, w);
                 e.SetTagText(StrReplaceAll(e.TagText, raw, absolute, true));
@@ -452,8 +454,10 @@ void TMyHtmlParserCore::ExtractStyleSheets(std::string_view pageUrl) {
         if (!ContainsText(text, "style") || !ContainsText(text, "url")) continue;
         TMyHtmlElem& e = *Elements[k];
         int nameStart = 0, attrEnd = 0, valueStart = 0, valueEnd = 0;
+        // The rules are read as a browser reads the attribute. Style blocks
+        // are raw text: their references stay as written.
         const std::string style =
-            FindTagAttributeValue(e.TagText, "STYLE", nameStart, attrEnd, valueStart, valueEnd);
+            DecodeAttributeValue(FindTagAttributeValue(e.TagText, "STYLE", nameStart, attrEnd, valueStart, valueEnd));
         if (style.empty()) continue;
         WriteValueBack(e, valueStart, valueEnd, ResolveCssUrl(e, pageUrl, style));
     }

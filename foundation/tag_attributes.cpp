@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/html_entities.h"
 #include "foundation/string_case.h"
 #include "foundation/string_routines.h"
 #include "foundation/url_tools.h"
@@ -249,7 +250,7 @@ std::string GetFirstTagAttribute(std::string_view html, std::string_view tagStar
 }
 
 std::string ApplyBaseHref(std::string_view page) {
-    std::string href = FindPageTagAttribute(page, "<BASE", "HREF");
+    std::string href = DecodeAttributeValue(FindPageTagAttribute(page, "<BASE", "HREF"));
     std::replace(href.begin(), href.end(), '\\', '/');
     href = TrimText(href);
     if (href.empty() || href == "/") return href;

@@ -86,7 +86,7 @@ RCrackUrl CrackBaseUrl(std::string_view url) {
 
 // The "." and ".." segments of a path taken out: each "/../" with the segment
 // before it (again and again, so ".." may climb over segments that a removal
-// has joined), then one leading "./", then every "/./" down to "/"; the result
+// has joined), then every leading "./", then every "/./" down to "/"; the result
 // starts with "/" and never with "/../". Each rule fires where its first
 // occurrence is completed while the path is copied: the copy so far holds no
 // occurrence, and a removal can only complete a new one at its end, so the
@@ -103,7 +103,8 @@ std::string RemoveDotSegments(std::string_view path) {
     }
 
     std::string_view rest = up;
-    if (StartsWith(rest, "./")) rest.remove_prefix(2);
+    // All of them, or a second pass would take the next one.
+    while (StartsWith(rest, "./")) rest.remove_prefix(2);
     std::string out;
     out.reserve(rest.size() + 1);
     for (const char c : rest) {
@@ -154,7 +155,7 @@ std::string MakeAbsoluteUrl(std::string_view baseHrefIn, std::string_view pageUr
     if (IsFileUrl(linkIn) || IsDrivePath(linkIn) || IsHttpUrl(linkIn) || IsFtpUrl(linkIn) ||
         AsciiStartsText(linkIn, "DATA:IMAGE") ||
         (linkIn.find("://") != std::string_view::npos && HasSchemeNamePrefix(linkIn)))
-        return DecodeAmpEntities(linkIn);
+        return std::string(linkIn);
 
     std::string baseHref = ReplaceChar(baseHrefIn, '\\', '/');
     std::string pageUrl = ReplaceChar(pageUrlIn, '\\', '/');
@@ -192,16 +193,27 @@ std::string ResolveLinkUrl(std::string_view baseHref, std::string_view pageUrl, 
     return MakeAbsoluteUrl(baseHref, pageUrl, link);
 }
 
-std::string DecodeAmpEntities(std::string_view url) {
-    if (url.find('&') == std::string_view::npos) return std::string(url);
-    return StrReplaceAll(url, "&amp;", "&", true);
-}
+namespace {
 
-std::string NormalizeUrl(std::string_view url) {
+// NormalizeUrl; `again` passes more are allowed where the form written is
+// read differently the next time.
+std::string NormalizeUrlPass(std::string_view url, int again) {
     if (url.empty() || url[0] == '/' || AsciiStartsText(url, "MAILTO:") || AsciiStartsText(url, "TEL:"))
         return std::string(url);
 
     const RCrackUrl parts = CrackUrl(url);
+    const std::string scheme = AsciiLowerCase(parts.sScheme);
+    // A file URL is written without them.
+    const bool credentials = !parts.sUser.empty() && !parts.sPassword.empty() && scheme != "file";
+    std::string_view hostPort = parts.sHostPort;
+    // Only the first "@" ended a user part that is dropped: the rest of it
+    // goes too, or the next pass would drop it.
+    if (const std::size_t at = hostPort.rfind('@'); !credentials && at != std::string_view::npos)
+        hostPort.remove_prefix(at + 1);
+    // Without a host there are no parts to rebuild: written after "://" the
+    // path would be read as the host by the next pass.
+    if (hostPort.empty() && scheme != "file") return std::string(url);
+
     // A file URL of this machine is one path from the root, so ".." may climb
     // over its first folder.
     const bool rootedFile = IsRootedFileUrl(parts);
@@ -217,23 +229,32 @@ std::string NormalizeUrl(std::string_view url) {
     std::size_t firstKept = 0;
     while (firstKept < path.size() && path[firstKept] == '/') ++firstKept;
 
-    const std::string scheme = AsciiLowerCase(parts.sScheme);
     std::string result;
     if (scheme == "file") {
-        result = FileUrlPrefix(scheme, rootedFile ? std::string_view() : parts.sHostPort);
+        result = FileUrlPrefix(scheme, rootedFile ? std::string_view() : hostPort);
     } else {
         result = scheme + "://";
-        if (!parts.sUser.empty() && !parts.sPassword.empty()) result += parts.sUser + ":" + parts.sPassword + "@";
-        result += IncludeTrailingSlash(parts.sHostPort);
+        if (credentials) result += parts.sUser + ":" + parts.sPassword + "@";
+        result += IncludeTrailingSlash(hostPort);
     }
     result.append(path, firstKept).append(query);
 
-    result = DecodeAmpEntities(result);
     const bool localForm = AsciiStartsText(result, "FILE:") ||
                            (result.size() >= 3 && result[1] == ':' && (result[2] == '\\' || result[2] == '/'));
     if (localForm)
         result = StrReplaceAll(result, "%20", " ", false);
     else if (result.find(' ') != std::string::npos)
         result = StrReplaceAll(result, " ", "%20", false);
+    // A path from the root whose first folder, once ".." climbed over the
+    // ones before it, holds ":" or "@" is read as a drive or a user the next
+    // time: that reading gives the one form.
+    if (rootedFile && again > 0) {
+        const std::string_view first = std::string_view(path).substr(firstKept, path.find('/', firstKept) - firstKept);
+        if (first.find_first_of(":@") != std::string_view::npos) return NormalizeUrlPass(result, again - 1);
+    }
     return result;
 }
+
+}  // namespace
+
+std::string NormalizeUrl(std::string_view url) { return NormalizeUrlPass(url, 2); }

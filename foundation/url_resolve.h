@@ -9,19 +9,16 @@
 std::string BuildAbsoluteUrl(std::string_view link, std::string_view scheme, std::string_view hostPort,
                              std::string_view baseDir);
 
-// The absolute, normalised form of a link found on a page; absolute links and
-// data:image links come back unchanged but for "&amp;" read as "&" (once),
-// mailto:/tel: links unchanged, an anchor into the page itself as the bare
-// "#name".
+// The absolute, normalised form of a link found on a page; absolute links,
+// data:image and mailto:/tel: links come back unchanged, an anchor into the
+// page itself as the bare "#name". The link's references were decoded when
+// it was read: "&amp;" here is part of the address.
 std::string MakeAbsoluteUrl(std::string_view baseHref, std::string_view pageUrl, std::string_view link);
 
 // MakeAbsoluteUrl after resolving a relative base href against the page.
 std::string ResolveLinkUrl(std::string_view baseHref, std::string_view pageUrl, std::string_view link);
 
 // Lower-case scheme, "." and ".." segments removed, "/" after an empty path,
-// "&amp;" as "&", blanks as "%20" (and "%20" as blanks in file URLs).
+// blanks as "%20" (and "%20" as blanks in file URLs). A second pass changes
+// nothing.
 std::string NormalizeUrl(std::string_view url);
-
-// The URL with every "&amp;" (any case), as a page writes "&" in an
-// attribute, read as "&"; one pass, so "&amp;amp;" gives "&amp;".
-std::string DecodeAmpEntities(std::string_view url);

@@ -21,7 +21,6 @@
 #include "engine/sources/program_settings.h"
 #include "engine/sources/source_names.h"
 #include "foundation/file_routines.h"
-#include "foundation/html_entities.h"
 #include "foundation/string_case.h"
 #include "foundation/url_tools.h"
 
@@ -89,11 +88,12 @@ void EndCheck() {
     s.Ui.SetBusyCursor(0);
 }
 
-// The check URL with blanks as "%20", entities decoded, without its in-page
-// anchor and with the scheme in lower case: the URL a worker requests.
+// The check URL with blanks as "%20", without its in-page anchor and with
+// the scheme in lower case: the URL a worker requests. Its references were
+// decoded when it was read; "&amp;" still in it is part of the address.
 std::string RequestUrl(std::string& checkUrl) {
     checkUrl = StrReplaceAll(checkUrl, " ", "%20", false);
-    std::string url = RemoveUrlAnchor(DecodeBasicEntities(DecodeHtmlEntities(checkUrl, true, true)));
+    std::string url = RemoveUrlAnchor(checkUrl);
     url = StrReplaceAll(url, "https://", "https://", true);
     return StrReplaceAll(url, "http://", "http://", true);
 }
@@ -160,7 +160,10 @@ void TMyCheck::CheckAllBookmarks() {
         for (int i = 0; i < list->Count(); ++i) {
             TBookmark* b = list->Item(i);
             // Rows left out of this check keep their final URL for the report.
-            if (b->Marked()) b->UrlAfterCheck.clear();
+            if (b->Marked()) {
+                b->UrlAfterCheck.clear();
+                b->RequestedUrl.clear();
+            }
             b->ViaBrowser = false;
             b->ResultBeforeRecheck.reset();
         }
@@ -239,6 +242,7 @@ void TMyCheck::CheckLocal(int row) {
         checkUrl = "file://" + checkUrl;
     }
     bookmark->UrlAfterCheck = checkUrl;
+    bookmark->RequestedUrl = checkUrl;
 
     if (AsciiUpperCase(checkUrl.substr(0, 7)) != "FILE://") {
         HandleResult(row, "", 0, kResultNotChecked);
@@ -269,6 +273,7 @@ void TMyCheck::StartWorker(int row) {
     thread->Row = row;
     thread->ViaBrowser = bookmark->ViaBrowser;
     thread->Url = RequestUrl(bookmark->CheckUrl);
+    bookmark->RequestedUrl = thread->Url;
     thread->Attempts = 2;
     thread->UsePreconfigProxy = true;
     thread->UseWinInetCookies = false;

@@ -7,6 +7,7 @@
 #include "engine/check/check_lock.h"
 #include "engine/check/check_scheduler.h"
 #include "engine/engine_state.h"
+#include "engine/http/idn_encoding.h"
 #include "engine/http/meta_refresh.h"
 #include "engine/sources/bookmark_list.h"
 #include "engine/sources/bookmark_rows.h"
@@ -16,6 +17,7 @@
 #include "foundation/string_case.h"
 #include "foundation/string_routines.h"
 #include "foundation/url_tools.h"
+#include "platform/ascii_case.h"
 
 namespace {
 
@@ -239,9 +241,47 @@ std::string UrlFileNamePart(std::string_view url) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Lower case with every "www." removed and without trailing "/".
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    const char l = AsciiLowerChar(c);
+    return l >= 'a' && l <= 'f' ? l - 'a' + 10 : -1;
+}
+
+// Bytes that a request line, or a browser, writes in percent form without
+// changing the address: blanks and control bytes, bytes from 0x7F on, and
+// the printable characters that no URL holds raw.
+bool IsEscapedOnTheWire(unsigned char b) {
+    return b <= 0x20 || b >= 0x7F ||
+           std::string_view("\"<>`{}|^'").find(static_cast<char>(b)) != std::string_view::npos;
+}
+
+// The URL with such bytes read back from their percent form; "%2F" and the
+// other escapes that do change an address stay.
+std::string UnescapeWireBytes(std::string_view url) {
+    std::string out;
+    out.reserve(url.size());
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        if (url[i] == '%' && i + 2 < url.size()) {
+            const int hi = HexDigitValue(url[i + 1]);
+            const int lo = HexDigitValue(url[i + 2]);
+            const auto b = static_cast<unsigned char>(hi * 16 + lo);
+            if (hi >= 0 && lo >= 0 && IsEscapedOnTheWire(b)) {
+                out += static_cast<char>(b);
+                i += 2;
+                continue;
+            }
+        }
+        out += url[i];
+    }
+    return out;
+}
+
+// The address as the server saw it: the host as sent (Punycode), bytes of
+// the request line's percent forms as themselves; lower case with every
+// "www." removed and without trailing "/".
 std::string RedirectKey(std::string_view url) {
-    return ExcludeTrailingSlashes(StrReplaceAll(LowerCaseUtf8(url), "www.", "", false));
+    return ExcludeTrailingSlashes(
+        StrReplaceAll(LowerCaseUtf8(UnescapeWireBytes(IdnEncodeUrl(url))), "www.", "", false));
 }
 
 struct TResultPair {
@@ -333,8 +373,10 @@ void SetResult(int row, std::string_view code, std::string_view text) {
     TBookmark* bookmark = BookmarkOfRow(gridRow);
     if (bookmark == nullptr) return;
     std::string status(text);
-    if (!bookmark->UrlAfterCheck.empty() &&
-        RedirectKey(bookmark->Url()) != RedirectKey(bookmark->UrlAfterCheck))
+    // Only the server moves an address: the final URL is compared with the
+    // one that was asked for, not with the URL as read.
+    const std::string& asked = bookmark->RequestedUrl.empty() ? bookmark->Url() : bookmark->RequestedUrl;
+    if (!bookmark->UrlAfterCheck.empty() && RedirectKey(asked) != RedirectKey(bookmark->UrlAfterCheck))
         status = "redirected, " + status;
     const TGridColumns& c = Engine().Ui.Columns;
     gridRow->SetCellText(c.colStatus, code);

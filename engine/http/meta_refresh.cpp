@@ -111,11 +111,11 @@ std::string GetMetaRefreshUrl(std::string_view html, std::string_view pageUrl,
                 delay = KeepDigits(before).empty() ? 0 : DigitsToIntDef(before, INT32_MAX);
                 std::string text = content.substr(p + 4);
                 if (!text.empty()) {
-                    text = CutBefore(CutBefore(text, '>'), '<');
-                    std::string target = ResolveLinkUrl(ApplyBaseHref(page), pageUrl, text);
-                    target = RemoveUrlAnchor(target);
-                    target = DecodeBasicEntities(DecodeHtmlEntities(target, true, true));
-                    return IdnEncodeUrl(target);
+                    // The markup cut off first, then the address read as a
+                    // browser reads the attribute: its references once.
+                    text = DecodeAttributeValue(CutBefore(CutBefore(text, '>'), '<'));
+                    const std::string target = ResolveLinkUrl(ApplyBaseHref(page), pageUrl, text);
+                    return IdnEncodeUrl(RemoveUrlAnchor(target));
                 }
             }
         }

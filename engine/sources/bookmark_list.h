@@ -42,6 +42,9 @@ public:
     std::string DateAdded;
     std::string PlacesId;
     std::string UrlAfterCheck;
+    // The URL the last check asked for: a worker's request URL, or the local
+    // form of a file; UrlAfterCheck differing from it is a redirection.
+    std::string RequestedUrl;
     std::string LinkedFromPage;
     bool ViaBrowser = false;
     // The result the browser recheck is to replace; it stands again when the

@@ -3,6 +3,7 @@
 #include "engine/engine_state.h"
 #include "foundation/developer_log.h"
 #include "foundation/file_io.h"
+#include "foundation/html_entities.h"
 #include "foundation/string_case.h"
 #include "foundation/string_routines.h"
 
@@ -12,20 +13,34 @@ constexpr int kMaxExclusionLines = 1000;
 
 }  // namespace
 
-void TExclusionList::Tally(const std::string& line, int delta) {
-    const std::string key = LowerCaseUtf8(line);
-    const auto it = lowered_.find(key);
-    if (it == lowered_.end()) {
-        if (delta > 0) lowered_.emplace(key, delta);
+namespace {
+
+void CountKey(std::unordered_map<std::string, int>& keys, const std::string& key, int delta) {
+    const auto it = keys.find(key);
+    if (it == keys.end()) {
+        if (delta > 0) keys.emplace(key, delta);
         return;
     }
     it->second += delta;
-    if (it->second <= 0) lowered_.erase(it);
+    if (it->second <= 0) keys.erase(it);
+}
+
+}  // namespace
+
+void TExclusionList::Tally(const std::string& line, int delta) {
+    const std::string key = LowerCaseUtf8(line);
+    CountKey(lowered_, key, delta);
+    // The file holds lines in lower case: names are read in it, and what
+    // they give is lowered again ("&#65;" is "A").
+    if (key.find('&') == std::string::npos) return;
+    const std::string decoded = LowerCaseUtf8(DecodeAttributeValue(key));
+    if (decoded != key) CountKey(decoded_, decoded, delta);
 }
 
 void TExclusionList::SetLines(std::vector<std::string> lines) {
     lines_ = std::move(lines);
     lowered_.clear();
+    decoded_.clear();
     for (const std::string& line : lines_) Tally(line, 1);
 }
 
@@ -43,10 +58,15 @@ void TExclusionList::Delete(int index) {
 void TExclusionList::Clear() {
     lines_.clear();
     lowered_.clear();
+    decoded_.clear();
 }
 
 bool TExclusionList::Contains(std::string_view text) const {
     return lowered_.find(LowerCaseUtf8(text)) != lowered_.end();
+}
+
+bool TExclusionList::ContainsDecoded(std::string_view text) const {
+    return !decoded_.empty() && decoded_.find(LowerCaseUtf8(text)) != decoded_.end();
 }
 
 std::string TExclusionList::Text() const {
@@ -60,10 +80,9 @@ std::string TExclusionList::Text() const {
 
 bool IsExcluded(std::string_view url) {
     const TExclusionList& list = Engine().ExclusionList;
-    if (list.Contains(url)) return true;
-    // Bookmark files once gave their addresses with "&amp;" for "&", and
-    // the lines added then keep that form.
-    return url.find('&') != std::string_view::npos && list.Contains(StrReplaceAll(url, "&", "&amp;", false));
+    // Readers once kept references in addresses ("&amp;", "&#39;"), and the
+    // lines added then keep that form; a row now holds the decoded address.
+    return list.Contains(url) || list.ContainsDecoded(url);
 }
 
 void AddToExclusionList(std::string_view url) {

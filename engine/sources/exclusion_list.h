@@ -21,6 +21,9 @@ public:
     void Clear();
     // True when a line equals text without regard to case.
     bool Contains(std::string_view text) const;
+    // True when a line written with character references ("&amp;", "&#39;"),
+    // as readers once gave addresses, equals text once they are decoded.
+    bool ContainsDecoded(std::string_view text) const;
     // Every line followed by CR LF.
     std::string Text() const;
 
@@ -29,10 +32,12 @@ private:
 
     std::vector<std::string> lines_;
     std::unordered_map<std::string, int> lowered_;
+    // The decoded lower-case form of every line that decoding changes.
+    std::unordered_map<std::string, int> decoded_;
 };
 
-// The URL is a whole line of the list (case ignored), also in the form with
-// every "&" written "&amp;".
+// The URL is a whole line of the list (case ignored), also a line that
+// writes it with character references.
 bool IsExcluded(std::string_view url);
 // Appends the lower-cased URL and saves the list, unless it is listed already.
 void AddToExclusionList(std::string_view url);

@@ -6,6 +6,7 @@
 #include "engine/sources/bookmark_list.h"
 #include "engine/sources/bookmark_rows.h"
 #include "engine/sources/file_readers.h"
+#include "foundation/html_entities.h"
 #include "foundation/html_parser_core.h"
 #include "foundation/string_case.h"
 #include "foundation/string_routines.h"
@@ -96,7 +97,7 @@ void ReadHtmlPage() {
         }
         const std::string_view attr = ResourceAttribute(e.TagCode);
         if (attr.empty()) continue;
-        const std::string value = GetTagAttribute(e.TagText, attr);
+        const std::string value = DecodeAttributeValue(GetTagAttribute(e.TagText, attr));
         if (value.empty()) continue;
         const std::string url = WithoutAnchorAndQuery(ResolveLinkUrl(parser.BaseHref, pageUrl, value));
         if (added.Contains(url)) continue;

@@ -80,7 +80,9 @@ void ParseNetscapeBookmarks() {
         if (head == "<DT><H") {
             folders.Enter(FolderName(line));
         } else if (head == "<DT><A") {
-            AddBookmark(folders.Text(), DecodeBasicEntities(GetFirstTagAttribute(line, "<A", "HREF")),
+            // The address as the browser that wrote the file holds it
+            // ("&#39;" for "'"); titles stay as written.
+            AddBookmark(folders.Text(), DecodeAttributeValue(GetFirstTagAttribute(line, "<A", "HREF")),
                         BookmarkTitle(line), "", "", "");
         } else if (head == "</DL><") {
             folders.Leave();

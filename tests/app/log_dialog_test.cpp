@@ -235,7 +235,7 @@ TEST_F(LogDialogTest, PresetUrlIsShownOnlyWhenItIsAnHttpUrl) {
 TEST_F(LogDialogTest, GetRequestsTheCleanedUrlAndShowsEachLineWhileTheBodyStillComes) {
     const std::string body = "<html><body>" + std::string(990, 'x') + "</body></html>\n";
     // The body drips for about a second and a half.
-    server.Answer("/a%20b/x.htm?q=1&r=2",
+    server.Answer("/a%20b/x.htm?q=1&amp;r=2",
                   THttpScript().Send(HeadOf(static_cast<int>(body.size()))).Drip(body, 100, 150));
     const std::string port = std::to_string(server.Port());
     ShowWith("HTTP://127.0.0.1:" + port + "/a b/x.htm?q=1&amp;r=2#frag");
@@ -256,7 +256,8 @@ TEST_F(LogDialogTest, GetRequestsTheCleanedUrlAndShowsEachLineWhileTheBodyStillC
 
     ASSERT_TRUE(Eventually([this] { return !dialog->Busy; }));
     ASSERT_EQ(server.RequestCount(), 1);
-    EXPECT_EQ(server.Requests()[0].target, "/a%20b/x.htm?q=1&r=2");
+    // A typed address is no HTML: its "&amp;" is asked for as it stands.
+    EXPECT_EQ(server.Requests()[0].target, "/a%20b/x.htm?q=1&amp;r=2");
     EXPECT_EQ(server.Requests()[0].Header("accept-language"), "en");
     EXPECT_EQ(server.Requests()[0].Header("user-agent"), GetCheckUserAgent());
     EXPECT_TRUE(HasLine(dialog->MemoLog, "Statuscode: 200"));

@@ -167,28 +167,6 @@ TEST(EncodeHtmlEntitiesTest, EscapesTheFourMarkupCharacters) {
     EXPECT_EQ(DecodeBasicEntities(EncodeHtmlEntities(text)), text);
 }
 
-TEST(NormalizeNumericEntitiesTest, Table) {
-    const Case cases[] = {
-        {"a&#x2F;b", "a/b"},
-        {"&#x2022;", "&#8226;"},
-        {"&#47;x", "/x"},
-        {"&#128;x", "\x80x"},
-        {"&#129;x", "&#129;x"},
-        {"&#x0041;", "A"},
-        {"a&#;bc", "abc"},       // no digits: dropped with the byte behind
-        {"a&#x;bc", "abc"},
-        {"a&#65bc", "ac"},       // no ";": dropped with the byte behind
-        {"x&#65", "x"},
-        {"ab&#", "ab&#"},        // starts in the last two bytes
-        {"a&#1", "a"},            // two bytes follow the "&": still scanned
-        {"no references", "no references"},
-        {"&#99999999999999999999;", "&#99999999999999999999;"},
-        {"&#xFFFFFFFFFFFF;", "&#xFFFFFFFFFFFF;"},
-        {"&#x7FFFFFF;", "&#134217727;"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(NormalizeNumericEntities(c.in), c.out) << c.in;
-}
-
 TEST(HtmlEscapeAndLinkifyTest, LinksUrlsAndKeepsEscapedBracketsOutside) {
     const Case cases[] = {
         {"See www.example.com.", "See <a href=\"www.example.com\">www.example.com</a>."},

@@ -235,9 +235,8 @@ TEST(RandomUrlInputTest, StructuredNasties) {
 TEST(RandomUrlInputTest, LongDotSegmentRunsStayLinear) {
     constexpr int n = 200000;
     const std::vector<std::pair<std::string, std::string>> cases = {
-        // Only one "./" is dropped at the start of the path (CrackUrl's path has
-        // no leading "/"); the others go as "/./".
-        {"http://h/" + Repeat("./", n) + "x", "http://h/./x"},
+        // Every "./" at the start of the path goes in the one pass.
+        {"http://h/" + Repeat("./", n) + "x", "http://h/x"},
         {"http://h/" + Repeat("../", n) + "x", "http://h/x"},
         {"http://h/" + Repeat("a/", n) + Repeat("../", n) + "x", "http://h/x"},
         {"http://h/" + Repeat("a/", n) + Repeat("../", n - 1) + "x", "http://h/a/x"},
@@ -360,7 +359,7 @@ TEST(RandomEntityInputTest, DecodersAndEncoders) {
         EXPECT_EQ(encoded.find('<'), std::string::npos);
         EXPECT_EQ(encoded.find('>'), std::string::npos);
         EXPECT_EQ(DecodeBasicEntities(encoded), s) << s;
-        (void)NormalizeNumericEntities(s);
+        EXPECT_EQ(DecodeAttributeValue(encoded), s) << s;
         (void)HtmlEscapeAndLinkify(s);
     }
     for (const std::string& s :
@@ -368,7 +367,7 @@ TEST(RandomEntityInputTest, DecodersAndEncoders) {
           "&#x" + Repeat("F", 20000) + ";", Repeat("&amp;", 5000), Repeat("&lt;http://a.b/", 2000)}) {
         (void)DecodeHtmlEntities(s);
         (void)DecodeBasicEntities(s);
-        (void)NormalizeNumericEntities(s);
+        (void)DecodeAttributeValue(s);
         (void)HtmlEscapeAndLinkify(s);
     }
 }

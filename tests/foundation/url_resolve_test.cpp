@@ -41,9 +41,10 @@ TEST(MakeAbsoluteUrl, ResolvesLinksOfAPage) {
         {"", "http://h", "x.htm", "http://h/x.htm"},
         {"", "http://h/a/b/c/page.htm", "../../x.htm", "http://h/a/x.htm"},
         {"", "http://h/dir/page.htm", "a b.htm", "http://h/dir/a%20b.htm"},
-        {"", "http://h/dir/page.htm", "x.htm?a=1&amp;b=2", "http://h/dir/x.htm?a=1&b=2"},
-        {"", "http://h/dir/page.htm", "https://x.y/a?b=1&AMP;c=2&amp;amp;", "https://x.y/a?b=1&c=2&amp;"},
-        {"", "file:///data/a.htm", "file:///data/b.htm?x&amp;y", "file:///data/b.htm?x&y"},
+        // The readers decoded the references: what is left is the address.
+        {"", "http://h/dir/page.htm", "x.htm?a=1&amp;b=2", "http://h/dir/x.htm?a=1&amp;b=2"},
+        {"", "http://h/dir/page.htm", "https://x.y/a?b=1&AMP;c=2", "https://x.y/a?b=1&AMP;c=2"},
+        {"", "file:///data/a.htm", "file:///data/b.htm?x&amp;y", "file:///data/b.htm?x&amp;y"},
         // Base hrefs.
         {"/", "s://h/dir/page.htm", "x.htm", "s://h/x.htm"},
         {"/?x#y", "s://h/dir/page.htm", "x.htm", "s://h/x.htm"},
@@ -134,12 +135,19 @@ TEST(NormalizeUrl, BringsUrlsIntoOneForm) {
         {"HTTP://Host/a/./b/../c", "http://Host/a/c"},
         {"http://h", "http://h/"},
         {"http://h:8080", "http://h:8080/"},
-        {"http://h/a?x=1&amp;y=2", "http://h/a?x=1&y=2"},
-        {"http://h/a&AMP;b", "http://h/a&b"},
+        {"http://h/a?x=1&amp;y=2", "http://h/a?x=1&amp;y=2"},
         {"http://h/a b", "http://h/a%20b"},
         {"https://h/a b#c d", "https://h/a%20b#c%20d"},
         {"http://user@h/x", "http://h/x"},
         {"http://user:pw@h/x", "http://user:pw@h/x"},
+        {"http://user@pw@h:1/x", "http://h:1/x"},  // all of a dropped user part goes
+        {"http://@@h/x", "http://h/x"},
+        {"http://u:p@w@h/x", "http://u:p@w@h/x"},
+        {"file://u:p@x@C:/dir/a.htm", "file://C:/dir/a.htm"},
+        // No host: nothing to rebuild.
+        {"http://u@x@/a/b", "http://u@x@/a/b"},
+        {"http://?x", "http://?x"},
+        {"ab", "ab"},
         {"http://h/../../a", "http://h/a"},
         {"http://h/a/b/../../c", "http://h/c"},
         {"http://h/./a", "http://h/a"},
@@ -147,7 +155,8 @@ TEST(NormalizeUrl, BringsUrlsIntoOneForm) {
         {"http://h/a//../b", "http://h/a/b"},       // ".." takes the empty segment
         {"http://h/a/./../b", "http://h/a/b"},      // and a "." segment before it
         {"http://h/a/b/../../../c", "http://h/c"},  // and climbs no higher than the root
-        {"http://h/././a", "http://h/./a"},         // one leading "./" goes
+        {"http://h/././a", "http://h/a"},           // every leading "./" goes
+        {"http://h/./././a/./b", "http://h/a/b"},
         {"http://h:8080/A?B=/../", "http://h:8080/A?B=/../"},
         {"file:///data/a%20b.htm", "file:///data/a b.htm"},
         {"file://localhost/data/x.htm", "file:///data/x.htm"},

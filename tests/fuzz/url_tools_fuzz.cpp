@@ -22,13 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         GetRegisteredDomain(cracked.sHost);
         const std::string normal = NormalizeUrl(url);
         CrackUrl(normal);
+        // One form per address: a second pass changes nothing, so equal
+        // addresses are found equal.
+        BV_FUZZ_CHECK(NormalizeUrl(normal) == normal);
         IsHttpUrl(url);
         IsLocalFileUrl(url);
         IsPosixPath(url);
         IdnEncodeUrl(url);
         IdnEncodeHost(cracked.sHost);
         InetEscapeUrl(url);
-        DecodeAmpEntities(url);
         GetUrlAnchor(url);
         RemoveUrlAnchor(RemoveUrlQuery(url));
         const std::string decoded = UrlDecode(url);

@@ -177,7 +177,8 @@ TEST(CheckSchedulerTest, BareHostIsHttpsInBrowserSourcesAndNotCheckedInFiles) {
         world.RunCheck();
         EXPECT_EQ(world.BookmarkAt(0)->CheckUrl, "https://nosuch.invalid");
         EXPECT_TRUE(world.BookmarkAt(0)->UrlAfterCheck.starts_with("https://nosuch.invalid"));
-        EXPECT_EQ(world.FinalPair(0), TPair("0", "redirected, error"));
+        // The URL asked for was the one with "https://": no redirection.
+        EXPECT_EQ(world.FinalPair(0), TPair("0", "error"));
         EXPECT_EQ(world.grid.Row(0)->pairs.size(), 1u);
     }
     {
@@ -190,20 +191,21 @@ TEST(CheckSchedulerTest, BareHostIsHttpsInBrowserSourcesAndNotCheckedInFiles) {
     EXPECT_EQ(runner.TotalCalls(), 0);
 }
 
-TEST(CheckSchedulerTest, RequestUrlHasBlanksEncodedEntitiesDecodedAndNoAnchor) {
+TEST(CheckSchedulerTest, RequestUrlHasBlanksEncodedNoAnchorAndItsReferencesAsRead) {
     THttpTestServer server;
-    server.Answer("/a&b%20c", HtmlPage(NormalPage()));
+    server.Answer("/a&amp;b%20c", HtmlPage(NormalPage()));
     FakeRecheckRunner runner;
     CheckWorld world;
-    // As a bookmark file may hold it: upper-case scheme, an entity, a blank, an anchor.
+    // Upper-case scheme, a blank, an anchor, and "&amp;" that the reader
+    // left in the address (a browser's bookmark of exactly that address).
     std::string url = server.Url("/a&amp;b c#part");
     url.replace(0, 4, "HTTP");
     world.AddRows({url});
     world.RunCheck();
-    EXPECT_EQ(server.RequestCount("/a&b%20c"), 1);
+    EXPECT_EQ(server.RequestCount("/a&amp;b%20c"), 1);
     EXPECT_EQ(server.RequestCount(), 1);
-    // The pair compares the URL as read, which the request changed.
-    EXPECT_EQ(world.FinalPair(0), TPair("", "redirected, OK"));
+    // The final URL is the one asked for: no redirection.
+    EXPECT_EQ(world.FinalPair(0), TPair("", "OK"));
     EXPECT_EQ(runner.TotalCalls(), 0);
 }
 
@@ -227,14 +229,15 @@ TEST(CheckSchedulerTest, LocalFilesAndFoldersAreCheckedOnDisk) {
     EXPECT_EQ(world.FinalPair(0), TPair("", "OK"));
     EXPECT_EQ(world.FinalPair(1), TPair("404", "file not found"));
     EXPECT_EQ(world.FinalPair(2), TPair("", "OK"));
-    // Checked in its "file://" form, so it counts as redirected.
-    EXPECT_EQ(world.FinalPair(3), TPair("", "redirected, OK"));
+    // Checked in its "file://" form, which is what was asked for: no
+    // server moved it.
+    EXPECT_EQ(world.FinalPair(3), TPair("", "OK"));
     EXPECT_EQ(world.BookmarkAt(3)->UrlAfterCheck, "file://" + site.File("a b.html"));
     // The URL as read had blanks around it.
-    EXPECT_EQ(world.FinalPair(4), TPair("", "redirected, OK"));
+    EXPECT_EQ(world.FinalPair(4), TPair("", "OK"));
     // A drive form is tested with ':' after the drive letter; no drive exists here.
     EXPECT_EQ(world.BookmarkAt(5)->UrlAfterCheck, "file:///C:/docs/page.htm");
-    EXPECT_EQ(world.FinalPair(5), TPair("404", "redirected, file not found"));
+    EXPECT_EQ(world.FinalPair(5), TPair("404", "file not found"));
     EXPECT_EQ(world.FinalPair(6), TPair("404", "file not found"));
     EXPECT_EQ(runner.TotalCalls(), 0);
     for (int row = 0; row < world.grid.GetCount(); ++row) EXPECT_EQ(world.Image(row), 0);
@@ -254,15 +257,15 @@ TEST(CheckSchedulerTest, LocalPathsInBrowserSourcesAreCheckedOnDiskAtOnceWithout
         std::string url;
         TPair pair;
     };
-    // An absolute path is checked in its "file://" form, so it counts as redirected.
+    // An absolute path is checked in its "file://" form; no server moved it.
     const std::vector<TCase> cases = {
-        {site.File("a.html"), {"", "redirected, OK"}},
-        {site.File("a b.html"), {"", "redirected, OK"}},
-        {site.File("a#b.html"), {"", "redirected, OK"}},
-        {site.File("x #1 y.html"), {"", "redirected, OK"}},
-        {site.Path(), {"", "redirected, OK"}},
-        {site.File("missing.html"), {"404", "redirected, file not found"}},
-        {site.File("no such #2.html"), {"404", "redirected, file not found"}},
+        {site.File("a.html"), {"", "OK"}},
+        {site.File("a b.html"), {"", "OK"}},
+        {site.File("a#b.html"), {"", "OK"}},
+        {site.File("x #1 y.html"), {"", "OK"}},
+        {site.Path(), {"", "OK"}},
+        {site.File("missing.html"), {"404", "file not found"}},
+        {site.File("no such #2.html"), {"404", "file not found"}},
         {"file://" + site.File("a.html"), {"", "OK"}},
         {"file://" + site.Path() + "/a%20b.html", {"", "OK"}},
         {"file://" + site.File("missing.html"), {"404", "file not found"}},

@@ -199,11 +199,8 @@ std::string GetMetaRefreshUrl(std::string_view html, std::string_view pageUrl, s
                 delay = KeepDigits(before).empty() ? 0 : DigitsToIntDef(before, INT32_MAX);
                 std::string text = content.substr(p + 4);
                 if (!text.empty()) {
-                    text = CutBefore(CutBefore(text, '>'), '<');
-                    std::string target = ResolveLinkUrl(base, pageUrl, text);
-                    target = RemoveUrlAnchor(target);
-                    target = DecodeBasicEntities(DecodeHtmlEntities(target, true, true));
-                    return IdnEncodeUrl(target);
+                    text = DecodeAttributeValue(CutBefore(CutBefore(text, '>'), '<'));
+                    return IdnEncodeUrl(RemoveUrlAnchor(ResolveLinkUrl(base, pageUrl, text)));
                 }
             }
         }

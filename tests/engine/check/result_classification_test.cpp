@@ -240,24 +240,42 @@ TEST_F(HandleResultTest, ResultsAfterTheCheckAreDropped) {
     EXPECT_EQ(Engine().CheckDone, 0);
 }
 
-TEST_F(HandleResultTest, RedirectedPrefixComparesTheUrlAsRead) {
+TEST_F(HandleResultTest, RedirectedPrefixComparesTheUrlAskedFor) {
     struct TCase {
         std::string url;
+        std::string requested;  // empty: the URL as read stands for it
         std::string after;
         bool redirected;
     };
     const std::vector<TCase> cases = {
-        {"http://Site.test/Page", "http://site.test/page", false},
-        {"http://www.site.test/page", "http://site.test/page///", false},
-        {"http://site.test/page/", "http://www.SITE.test/page", false},
-        {"http://site.test/page", "https://site.test/page", true},
-        {"http://site.test/page#top", "http://site.test/page", true},
-        {"http://site.test/a b", "http://site.test/a%20b", true},
-        {"http://site.test/page", "", false},
+        {"http://Site.test/Page", "", "http://site.test/page", false},
+        {"http://www.site.test/page", "", "http://site.test/page///", false},
+        {"http://site.test/page/", "", "http://www.SITE.test/page", false},
+        {"http://site.test/page", "", "https://site.test/page", true},
+        {"http://site.test/page", "", "", false},
+        // What the request line writes in percent form is the same address,
+        // whichever side wrote it so (a browser's final URL does).
+        {"http://site.test/a b", "", "http://site.test/a%20b", false},
+        {"http://site.test/caf\xC3\xA9", "", "http://site.test/caf%C3%A9", false},
+        {"http://site.test/a\"b<c>", "", "http://site.test/a%22b%3Cc%3E", false},
+        {"http://site.test/?q='x'", "", "http://site.test/?q=%27x%27", false},
+        // Escapes that do change an address still count.
+        {"http://site.test/a/b", "", "http://site.test/a%2Fb", true},
+        // The request left the anchor out and put the scheme in front: the
+        // URL asked for decides, not the one as read.
+        {"http://site.test/page#top", "http://site.test/page", "http://site.test/page", false},
+        {"site.test", "https://site.test", "https://site.test/", false},
+        {"http://b\xC3\xBC"
+         "cher.test/",
+         "http://b\xC3\xBC"
+         "cher.test/",
+         "http://xn--bcher-kva.test/", false},
+        {"http://site.test/old", "http://site.test/old", "http://site.test/new", true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.url + " -> " + c.after);
         Start(c.url, c.after);
+        b()->RequestedUrl = c.requested;
         SetResult(0, "", "OK");
         EXPECT_EQ(world_->FinalPair(0), TPair("", c.redirected ? "redirected, OK" : "OK"));
         EXPECT_EQ(world_->CellPair(0), world_->FinalPair(0));
