@@ -62,6 +62,15 @@ void ReduceToEmbeddedUrl(std::string& w, std::string_view scheme) {
     if (dq != npos) w.erase(dq);
 }
 
+// Only a relative link or a web address can carry the address it leads to
+// (a redirect with its target in the query); in a link of any other scheme
+// ("javascript:", "data:text/html,...", "mailto:?body=...") an address is
+// text.
+bool MayWrapAnAddress(std::string_view link) {
+    const std::string_view scheme = LinkScheme(link);
+    return scheme.empty() || AsciiSameText(scheme, "http") || AsciiSameText(scheme, "https");
+}
+
 }  // namespace
 
 std::string UnescapeJsonLink(std::string_view value) {
@@ -173,8 +182,10 @@ void TMyHtmlParserCore::ExtractLink(std::size_t index, std::string_view pageUrl)
     CleanLinkValueInPlace(w);
     if (w.empty()) return;
     if (w == "#" || (w[0] == '#' && IsPageAnchor(w))) return;
+    // An empty frame loads nothing.
+    if ((code == tcFrame || code == tcIframe) && AsciiSameText(w, "about:blank")) return;
 
-    if (!AsciiStartsText(w, "javascript:")) {
+    if (MayWrapAnAddress(w)) {
         ReduceToEmbeddedUrl(w, "http://");
         ReduceToEmbeddedUrl(w, "https://");
     }
