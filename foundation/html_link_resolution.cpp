@@ -126,7 +126,9 @@ void TMyHtmlParserCore::ExtractLinks(std::string_view pageUrlIn) {
         }
     }
     Elements.sides_.reserve(Elements.sides_.size() + candidates);
-    for (std::size_t k = 0; k < Elements.size(); ++k) ExtractLink(k, pageUrl);
+    const std::vector<TRawTextKind> rawText = RawTextKinds();
+    for (std::size_t k = 0; k < Elements.size(); ++k)
+        if (rawText[k] == kOutsideRawText) ExtractLink(k, pageUrl);
 }
 
 void TMyHtmlParserCore::ExtractLink(std::size_t index, std::string_view pageUrl) {
@@ -305,9 +307,11 @@ void TMyHtmlParserCore::RemoveSrcsetAttributes() {
 void TMyHtmlParserCore::ExtractBackground(std::string_view pageUrl) {
     ApplyLazyImageSources();
     RemoveSrcsetAttributes();
+    const std::vector<TRawTextKind> rawText = RawTextKinds();
     // Only elements that change are made objects; an element without an
     // object has none of the flags set.
     for (std::size_t k = 0; k < Elements.size(); ++k) {
+        if (rawText[k] != kOutsideRawText) continue;
         TMyHtmlElem* const obj = Elements.ObjectOf(k);
         if (obj != nullptr && obj->BackgroundDone) continue;
         std::string_view attr;
@@ -404,11 +408,15 @@ std::string ImportAddress(std::string_view text, std::string_view lower) {
 
 void TMyHtmlParserCore::ExtractStyleSheets(std::string_view pageUrl) {
     const std::size_t count = Elements.size();
+    const std::vector<TRawTextKind> rawText = RawTextKinds();
     // Only elements that change are made objects; an element without an
     // object has none of the flags set.
     for (std::size_t k = 0; k < count; ++k) {
         if (const TMyHtmlElem* o = Elements.ObjectOf(k); o != nullptr && (o->StyleDone || o->BackgroundDone)) continue;
         const std::uint8_t code = Elements.CodeAt(k);
+        // Markup inside a script, a template or the like links nothing; of a
+        // style block's text only the style sheet's own addresses count.
+        if (rawText[k] == kInRawText || (rawText[k] == kInStyleText && code != tcStyleText)) continue;
 
         if (code == tcLink) {
             TMyHtmlElem& e = *Elements[k];

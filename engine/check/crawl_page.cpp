@@ -50,11 +50,6 @@ bool IsNonPageResponse(std::string_view headers, std::string_view body) {
     return IsNonPageContentType(ct);
 }
 
-// An element that is a script's end tag.
-bool IsScriptEnd(const TMyHtmlElementList::TLinkView& e) {
-    return e.TagCode == tcScriptClose || (e.TagCode == tcScript && e.IsClose);
-}
-
 int RowCount() {
     if (IResultGrid* grid = Engine().Ui.Grid) return grid->GetCount();
     const TBookmarkList* list = BookmarkList();
@@ -93,21 +88,14 @@ bool AddPageLinks(const TBookmark& page, const std::string& pageUrl, std::string
     parser.ExtractStyleSheets(pageUrl);
 
     bool added = false;
-    // Markup that a script builds in its strings is no link of the page:
-    // everything between a script's start and its end tag is passed over.
-    // The elements are read through their link views, which make no
-    // element objects.
-    bool inScript = false;
+    // Markup that a script builds in its strings (or a template or textarea
+    // holds) got no link from the extraction. The elements are read through
+    // their link views, which make no element objects.
     const TMyHtmlElementList& elements = parser.Elements;
     const std::size_t count = elements.size();
     for (std::size_t k = 0; k < count; ++k) {
         if (RowCount() >= kCrawlRowLimit) break;
         const TMyHtmlElementList::TLinkView e = elements.LinkView(k);
-        if (inScript) {
-            if (IsScriptEnd(e)) inScript = false;
-            continue;
-        }
-        if (e.TagCode == tcScript && !e.IsClose) inScript = true;
         if (e.Link.empty()) continue;
 
         // The tests only read, so their order is free: most links of a site
