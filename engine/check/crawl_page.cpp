@@ -41,9 +41,15 @@ bool IsNonPageContentType(const std::string& ct) {
     return ct.starts_with("application/") && ct.find("html") == std::string::npos;
 }
 
-// Whether the remote body is no page to parse, by its content and type.
-bool IsNonPageResponse(std::string_view headers, std::string_view body) {
-    const std::string ct = AsciiLowerCase(GetHeaderValue(headers, "Content-Type"));
+// A Content-Type (lower case) that says the body is an HTML page.
+bool IsHtmlContentType(std::string_view ct) {
+    const std::string_view type = TrimView(ct.substr(0, ct.find(';')));
+    return type == "text/html" || type == "application/xhtml+xml";
+}
+
+// Whether the remote body is no page to parse, by its content and type
+// (lower case).
+bool IsNonPageResponse(const std::string& ct, std::string_view body) {
     if (GetBodyTextKind(body)) return true;
     if (ct.find("application/json") != std::string::npos) return true;
     if (LooksLikeJavaScript(body) && ct.find("javascript") != std::string::npos) return true;
@@ -141,13 +147,19 @@ void CrawlPage(TBookmark* bookmark, std::string_view headers, std::string_view b
     if (bookmark == nullptr || s.CurrentSource != kSourceWebsite) return;
     const bool rootLocal = IsLocalRoot(s.CrawlRootUrl);
     if (!SniffFileType(body).empty()) return;
+    // A page the server calls HTML is one, with or without the tags that
+    // mark a page whose type is not told.
+    bool saysHtml = false;
     if (rootLocal) {
         const std::string path = UrlToFilePath(RemoveUrlQuery(RemoveUrlAnchor(bookmark->UrlAfterCheck)));
         if (IsExtInList(ExtractFileExt(path), kLocalNonPageExts)) return;
-    } else if (IsNonPageResponse(headers, body)) {
-        return;
+    } else {
+        const std::string ct = AsciiLowerCase(GetHeaderValue(headers, "Content-Type"));
+        if (IsNonPageResponse(ct, body)) return;
+        saysHtml = IsHtmlContentType(ct);
     }
-    if (bookmark->UrlAfterCheck.empty() || bookmark->Depth >= s.CrawlLinkDepth || !LooksLikeHtml(body)) return;
+    if (bookmark->UrlAfterCheck.empty() || bookmark->Depth >= s.CrawlLinkDepth) return;
+    if (!saysHtml && !LooksLikeHtml(body)) return;
 
     std::string pageUrl = bookmark->UrlAfterCheck;
     if (rootLocal && IsLocalFileUrl(pageUrl)) pageUrl = RemoveUrlQuery(pageUrl);
