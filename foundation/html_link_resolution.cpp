@@ -64,6 +64,15 @@ void ReduceToEmbeddedUrl(std::string& w, std::string_view scheme) {
     if (dq != npos) w.erase(dq);
 }
 
+// Only a relative link or a web address can carry the address it leads to
+// (a redirect with its target in the query); in a link of any other scheme
+// ("javascript:", "data:text/html,...", "mailto:?body=...") an address is
+// text.
+bool MayWrapAnAddress(std::string_view link) {
+    const std::string_view scheme = LinkScheme(link);
+    return scheme.empty() || AsciiSameText(scheme, "http") || AsciiSameText(scheme, "https");
+}
+
 }  // namespace
 
 std::string UnescapeJsonLink(std::string_view value) {
@@ -119,7 +128,9 @@ void TMyHtmlParserCore::ExtractLinks(std::string_view pageUrlIn) {
         }
     }
     Elements.sides_.reserve(Elements.sides_.size() + candidates);
-    for (std::size_t k = 0; k < Elements.size(); ++k) ExtractLink(k, pageUrl);
+    const std::vector<TRawTextKind> rawText = RawTextKinds();
+    for (std::size_t k = 0; k < Elements.size(); ++k)
+        if (rawText[k] == kOutsideRawText) ExtractLink(k, pageUrl);
 }
 
 void TMyHtmlParserCore::ExtractLink(std::size_t index, std::string_view pageUrl) {
@@ -177,8 +188,10 @@ void TMyHtmlParserCore::ExtractLink(std::size_t index, std::string_view pageUrl)
     CleanLinkValueInPlace(w);
     if (w.empty()) return;
     if (w == "#" || (w[0] == '#' && IsPageAnchor(w))) return;
+    // An empty frame loads nothing.
+    if ((code == tcFrame || code == tcIframe) && AsciiSameText(w, "about:blank")) return;
 
-    if (!AsciiStartsText(w, "javascript:")) {
+    if (MayWrapAnAddress(w)) {
         ReduceToEmbeddedUrl(w, "http://");
         ReduceToEmbeddedUrl(w, "https://");
     }
@@ -298,9 +311,11 @@ void TMyHtmlParserCore::RemoveSrcsetAttributes() {
 void TMyHtmlParserCore::ExtractBackground(std::string_view pageUrl) {
     ApplyLazyImageSources();
     RemoveSrcsetAttributes();
+    const std::vector<TRawTextKind> rawText = RawTextKinds();
     // Only elements that change are made objects; an element without an
     // object has none of the flags set.
     for (std::size_t k = 0; k < Elements.size(); ++k) {
+        if (rawText[k] != kOutsideRawText) continue;
         TMyHtmlElem* const obj = Elements.ObjectOf(k);
         if (obj != nullptr && obj->BackgroundDone) continue;
         std::string_view attr;
@@ -396,11 +411,15 @@ std::string ImportAddress(std::string_view text, std::string_view lower) {
 
 void TMyHtmlParserCore::ExtractStyleSheets(std::string_view pageUrl) {
     const std::size_t count = Elements.size();
+    const std::vector<TRawTextKind> rawText = RawTextKinds();
     // Only elements that change are made objects; an element without an
     // object has none of the flags set.
     for (std::size_t k = 0; k < count; ++k) {
         if (const TMyHtmlElem* o = Elements.ObjectOf(k); o != nullptr && (o->StyleDone || o->BackgroundDone)) continue;
         const std::uint8_t code = Elements.CodeAt(k);
+        // Markup inside a script, a template or the like links nothing; of a
+        // style block's text only the style sheet's own addresses count.
+        if (rawText[k] == kInRawText || (rawText[k] == kInStyleText && code != tcStyleText)) continue;
 
         if (code == tcLink) {
             TMyHtmlElem& e = *Elements[k];

@@ -822,3 +822,98 @@ void TMyHtmlParserCore::Parse(std::string_view page) {
         }
     }
 }
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The elements whose text a browser reads as text up to their end tag.
+enum class TRawTextTag : std::uint8_t { None, Script, Style, Title, Textarea, Template };
+
+// Whether the tag text names a template element: "<template", "</template",
+// blanks allowed after "<" and "/", the name ending there.
+bool IsTemplateTag(std::string_view text) {
+    std::size_t i = 1;
+    const auto skipWhite = [&] {
+        while (i < text.size() && IsWhite(text[i])) ++i;
+    };
+    skipWhite();
+    if (i < text.size() && text[i] == '/') ++i;
+    skipWhite();
+    constexpr std::string_view kName = "template";
+    if (!AsciiStartsText(text.substr(std::min(i, text.size())), kName)) return false;
+    i += kName.size();
+    return i >= text.size() || !IsNameChar(text[i]);
+}
+
+}  // namespace
+
+std::vector<TMyHtmlParserCore::TRawTextKind> TMyHtmlParserCore::RawTextKinds() const {
+    using List = TMyHtmlElementList;
+    const std::size_t count = Elements.size();
+    std::vector<TRawTextKind> kinds(count, kOutsideRawText);
+    TRawTextTag inside = TRawTextTag::None;  // the element whose text we are in
+    TRawTextKind insideKind = kOutsideRawText;
+    std::size_t templates = 0;  // template elements open around
+    for (std::size_t k = 0; k < count; ++k) {
+        const TMyHtmlElem* const obj = Elements.ObjectOf(k);
+        const List::TRecord& r = Elements.Record(k);
+        const std::uint8_t code = obj != nullptr ? obj->TagCode : r.TagCode;
+        const bool closeFlag = obj != nullptr ? obj->IsClose : (r.Bits & List::kIsClose) != 0;
+        TRawTextTag tag = TRawTextTag::None;
+        bool close = closeFlag;
+        switch (code) {
+            case tcScript:
+                tag = TRawTextTag::Script;
+                break;
+            case tcScriptClose:
+                tag = TRawTextTag::Script;
+                close = true;
+                break;
+            case tcStyle:
+                tag = TRawTextTag::Style;
+                break;
+            case tcStyleClose:
+                tag = TRawTextTag::Style;
+                close = true;
+                break;
+            case tcTitle:
+                tag = TRawTextTag::Title;
+                break;
+            case tcTitleClose:
+                tag = TRawTextTag::Title;
+                close = true;
+                break;
+            case tcTextarea:
+                tag = TRawTextTag::Textarea;
+                break;
+            case tcUnknown:
+                if (IsTemplateTag(Elements.TextAt(k))) tag = TRawTextTag::Template;
+                break;
+            default:
+                break;
+        }
+
+        // Text runs up to the end tag of its own element; a template is
+        // markup and nests.
+        if (inside != TRawTextTag::None) {
+            if (tag == inside && close)
+                inside = TRawTextTag::None;
+            else
+                kinds[k] = insideKind;
+            if (inside != TRawTextTag::None || templates == 0) continue;
+        }
+        if (tag == TRawTextTag::Template && close && templates > 0) --templates;
+        if (templates > 0) kinds[k] = kInRawText;
+        if (tag == TRawTextTag::Template) {
+            if (!close) ++templates;
+        } else if (tag != TRawTextTag::None && !close) {
+            // In an svg block "<script/>" closes itself.
+            const bool inSvg = obj != nullptr ? obj->InSvg : (r.Bits & List::kInSvg) != 0;
+            if (inSvg && Elements.TextAt(k).ends_with("/>")) continue;
+            inside = tag;
+            insideKind = tag == TRawTextTag::Style && templates == 0 ? kInStyleText : kInRawText;
+        }
+    }
+    return kinds;
+}

@@ -381,6 +381,15 @@ public:
     // (name or id of an a tag), without regard to case.
     bool IsPageAnchor(std::string_view name);
 
+    // Where a browser reads text and no markup, per element in document
+    // order: kInStyleText inside a style block (whose text only the style-
+    // sheet reading takes addresses from), kInRawText inside a script,
+    // textarea, title or template element (a template's markup is inert:
+    // nothing in it is fetched), else kOutsideRawText. The tags that open
+    // and close such an element are outside it.
+    enum TRawTextKind : std::uint8_t { kOutsideRawText = 0, kInStyleText = 1, kInRawText = 2 };
+    std::vector<TRawTextKind> RawTextKinds() const;
+
     // CSS matching, tables and hiding, for the light HTML viewer.
     void MatchCss(std::string_view selector);
     std::string GetCssClassAndIdList(std::int32_t index, bool withTagNames);

@@ -127,3 +127,19 @@ bool IsLocalFileUrl(std::string_view url) { return IsFileUrl(url) || IsDrivePath
 bool IsPosixPath(std::string_view path) {
     return !path.empty() && path[0] == '/' && (path.size() == 1 || path[1] != '/');
 }
+
+std::string_view LinkScheme(std::string_view link) {
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (link.empty() || !isLetter(link[0])) return {};
+    std::size_t i = 1;
+    while (i < link.size() && (isLetter(link[i]) || (link[i] >= '0' && link[i] <= '9') || link[i] == '+' ||
+                               link[i] == '-' || link[i] == '.'))
+        ++i;
+    if (i < 2 || i >= link.size() || link[i] != ':') return {};
+    return link.substr(0, i);
+}
+
+bool IsOpaqueUrl(std::string_view url) {
+    const std::string_view scheme = LinkScheme(url);
+    return !scheme.empty() && url.compare(scheme.size() + 1, 2, "//") != 0;
+}

@@ -32,3 +32,13 @@ bool IsUncPath(std::string_view path);      // "\\..."
 bool IsLocalFileUrl(std::string_view url);  // any of the three above
 // An absolute POSIX path ("/...", not "//"): what a local file path is here.
 bool IsPosixPath(std::string_view path);
+
+// The scheme a link begins with, as a browser reads one: a letter, then
+// letters, digits, "+", "-" or ".", directly followed by ":" (the ":" not
+// included); empty when the link begins with none. A single letter before
+// ":" is a drive ("C:\x"), never a scheme.
+std::string_view LinkScheme(std::string_view link);
+// A URL whose scheme is not followed by "//" ("mailto:a@b", "about:blank",
+// "data:,x", "magnet:?xt=..."): it names no host and no folder, so nothing
+// is joined to it and it is never rebuilt from host and path.
+bool IsOpaqueUrl(std::string_view url);

@@ -35,6 +35,16 @@ bool HasSchemeNamePrefix(std::string_view link) {
     return StartsWith(link.substr(i), "://");
 }
 
+bool IsSlash(char c) { return c == '/' || c == '\\'; }
+
+// The schemes whose URLs a browser reads as host and path also without "//"
+// after the ":".
+bool IsHierarchicalScheme(std::string_view scheme) {
+    for (const std::string_view s : {"http", "https", "ftp", "file"})
+        if (AsciiSameText(scheme, s)) return true;
+    return false;
+}
+
 // A file URL's host part, which CrackUrl gives without the slashes before it.
 // Drive forms ("C:") keep "file://"; any other host part is a folder of this
 // machine's root and is written after "file:///", where "localhost" is dropped.
@@ -125,12 +135,16 @@ std::string BuildAbsoluteUrl(std::string_view linkIn, std::string_view scheme, s
     std::string link = ReplaceChar(linkIn, '\\', '/');
     std::string baseDir = ReplaceChar(baseDirIn, '\\', '/');
     const bool queryOrAnchor = !link.empty() && (link[0] == '?' || link[0] == '#');
+    // A link that begins with a scheme of its own is absolute whatever the
+    // scheme ("about:blank", "sms:1", "x-app:open"); "./about:blank" is a
+    // relative path.
+    const bool ownScheme = !LinkScheme(link).empty();
 
     if (StartsWith(link, "//")) link = std::string(scheme) + ":" + link;
     if (StartsWith(link, "./")) link.erase(0, 2);
     if (link.empty()) link = "/";
     if (hostPort.empty()) return link;
-    if (AsciiStartsText(link, "MAILTO:") || AsciiStartsText(link, "TEL:")) return link;
+    if (ownScheme || AsciiStartsText(link, "MAILTO:") || AsciiStartsText(link, "TEL:")) return link;
     for (const std::string_view prefix : kAbsolutePrefixes)
         if (AsciiStartsText(link, prefix)) return link;
 
@@ -156,6 +170,30 @@ std::string MakeAbsoluteUrl(std::string_view baseHrefIn, std::string_view pageUr
         AsciiStartsText(linkIn, "DATA:IMAGE") ||
         (linkIn.find("://") != std::string_view::npos && HasSchemeNamePrefix(linkIn)))
         return std::string(linkIn);
+    // A base that names no folder ("about:blank") has none to join links to.
+    if (IsOpaqueUrl(baseHrefIn)) baseHrefIn = {};
+    if (const std::string_view scheme = LinkScheme(linkIn); !scheme.empty()) {
+        // Any scheme but those of hosts and paths makes the link absolute:
+        // "about:blank", "sms:1", "magnet:?xt=..." are never paths.
+        if (!IsHierarchicalScheme(scheme)) return std::string(linkIn);
+        std::string_view rest = linkIn.substr(scheme.size() + 1);
+        if (!(rest.size() >= 2 && IsSlash(rest[0]) && IsSlash(rest[1]))) {
+            // Without "//" a browser reads the link against a base of the
+            // same scheme as relative ("http:/x/", "http:x"), and against
+            // any other as naming the host ("https:x" is https://x/; the
+            // text of a file URL is its path from the root).
+            const std::string_view base = baseHrefIn.empty() || baseHrefIn == "/" ? pageUrlIn : baseHrefIn;
+            if (AsciiSameText(CrackUrl(base).sScheme, scheme)) {
+                if (rest.empty()) return NormalizeUrl(base.substr(0, base.find('#')));
+                // The rest is a path even where it looks like a scheme.
+                if (!LinkScheme(rest).empty()) return MakeAbsoluteUrl(baseHrefIn, pageUrlIn, "./" + std::string(rest));
+                return MakeAbsoluteUrl(baseHrefIn, pageUrlIn, rest);
+            }
+            while (!rest.empty() && IsSlash(rest.front())) rest.remove_prefix(1);
+            const bool file = AsciiSameText(scheme, "file");
+            return std::string(scheme) + (file ? ":///" : "://") + std::string(rest);
+        }
+    }
 
     std::string baseHref = ReplaceChar(baseHrefIn, '\\', '/');
     std::string pageUrl = ReplaceChar(pageUrlIn, '\\', '/');
@@ -198,7 +236,8 @@ namespace {
 // NormalizeUrl; `again` passes more are allowed where the form written is
 // read differently the next time.
 std::string NormalizeUrlPass(std::string_view url, int again) {
-    if (url.empty() || url[0] == '/' || AsciiStartsText(url, "MAILTO:") || AsciiStartsText(url, "TEL:"))
+    if (url.empty() || url[0] == '/' || AsciiStartsText(url, "MAILTO:") || AsciiStartsText(url, "TEL:") ||
+        IsOpaqueUrl(url))
         return std::string(url);
 
     const RCrackUrl parts = CrackUrl(url);

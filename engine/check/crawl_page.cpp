@@ -41,18 +41,19 @@ bool IsNonPageContentType(const std::string& ct) {
     return ct.starts_with("application/") && ct.find("html") == std::string::npos;
 }
 
-// Whether the remote body is no page to parse, by its content and type.
-bool IsNonPageResponse(std::string_view headers, std::string_view body) {
-    const std::string ct = AsciiLowerCase(GetHeaderValue(headers, "Content-Type"));
+// A Content-Type (lower case) that says the body is an HTML page.
+bool IsHtmlContentType(std::string_view ct) {
+    const std::string_view type = TrimView(ct.substr(0, ct.find(';')));
+    return type == "text/html" || type == "application/xhtml+xml";
+}
+
+// Whether the remote body is no page to parse, by its content and type
+// (lower case).
+bool IsNonPageResponse(const std::string& ct, std::string_view body) {
     if (GetBodyTextKind(body)) return true;
     if (ct.find("application/json") != std::string::npos) return true;
     if (LooksLikeJavaScript(body) && ct.find("javascript") != std::string::npos) return true;
     return IsNonPageContentType(ct);
-}
-
-// An element that is a script's end tag.
-bool IsScriptEnd(const TMyHtmlElementList::TLinkView& e) {
-    return e.TagCode == tcScriptClose || (e.TagCode == tcScript && e.IsClose);
 }
 
 int RowCount() {
@@ -93,21 +94,14 @@ bool AddPageLinks(const TBookmark& page, const std::string& pageUrl, std::string
     parser.ExtractStyleSheets(pageUrl);
 
     bool added = false;
-    // Markup that a script builds in its strings is no link of the page:
-    // everything between a script's start and its end tag is passed over.
-    // The elements are read through their link views, which make no
-    // element objects.
-    bool inScript = false;
+    // Markup that a script builds in its strings (or a template or textarea
+    // holds) got no link from the extraction. The elements are read through
+    // their link views, which make no element objects.
     const TMyHtmlElementList& elements = parser.Elements;
     const std::size_t count = elements.size();
     for (std::size_t k = 0; k < count; ++k) {
         if (RowCount() >= kCrawlRowLimit) break;
         const TMyHtmlElementList::TLinkView e = elements.LinkView(k);
-        if (inScript) {
-            if (IsScriptEnd(e)) inScript = false;
-            continue;
-        }
-        if (e.TagCode == tcScript && !e.IsClose) inScript = true;
         if (e.Link.empty()) continue;
 
         // The tests only read, so their order is free: most links of a site
@@ -153,13 +147,19 @@ void CrawlPage(TBookmark* bookmark, std::string_view headers, std::string_view b
     if (bookmark == nullptr || s.CurrentSource != kSourceWebsite) return;
     const bool rootLocal = IsLocalRoot(s.CrawlRootUrl);
     if (!SniffFileType(body).empty()) return;
+    // A page the server calls HTML is one, with or without the tags that
+    // mark a page whose type is not told.
+    bool saysHtml = false;
     if (rootLocal) {
         const std::string path = UrlToFilePath(RemoveUrlQuery(RemoveUrlAnchor(bookmark->UrlAfterCheck)));
         if (IsExtInList(ExtractFileExt(path), kLocalNonPageExts)) return;
-    } else if (IsNonPageResponse(headers, body)) {
-        return;
+    } else {
+        const std::string ct = AsciiLowerCase(GetHeaderValue(headers, "Content-Type"));
+        if (IsNonPageResponse(ct, body)) return;
+        saysHtml = IsHtmlContentType(ct);
     }
-    if (bookmark->UrlAfterCheck.empty() || bookmark->Depth >= s.CrawlLinkDepth || !LooksLikeHtml(body)) return;
+    if (bookmark->UrlAfterCheck.empty() || bookmark->Depth >= s.CrawlLinkDepth) return;
+    if (!saysHtml && !LooksLikeHtml(body)) return;
 
     std::string pageUrl = bookmark->UrlAfterCheck;
     if (rootLocal && IsLocalFileUrl(pageUrl)) pageUrl = RemoveUrlQuery(pageUrl);

@@ -1,6 +1,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/engine_state.h"
 #include "engine/sources/bookmark_list.h"
@@ -82,8 +83,11 @@ void ReadHtmlPage() {
     parser.Parse();
     const std::string pageUrl = "file://" + Engine().CheckFile.FileName;
     parser.ExtractLinks(pageUrl);
+    // Markup inside a script, template, textarea or the like is text.
+    const std::vector<TMyHtmlParserCore::TRawTextKind> rawText = parser.RawTextKinds();
     TAddedUrls added;
     for (std::size_t k = 0; k < parser.Elements.size(); ++k) {
+        if (rawText[k] != TMyHtmlParserCore::kOutsideRawText) continue;
         const TMyHtmlElementList::TLinkView e = parser.Elements.LinkView(k);
         // Form actions are never marked as done; script targets are no pages.
         const bool link =

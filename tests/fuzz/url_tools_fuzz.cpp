@@ -9,7 +9,18 @@
 #include "engine/http/idn_encoding.h"
 #include "foundation/url_tools.h"
 #include "fuzz_support.h"
+#include "platform/ascii_case.h"
 #include "platform/inet_url.h"
+
+namespace {
+
+bool IsWebScheme(std::string_view scheme) {
+    for (const std::string_view s : {"http", "https", "file", "ftp"})
+        if (AsciiSameText(scheme, s)) return true;
+    return false;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view rest = bvfuzz::AsText(data, size);
@@ -41,6 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ResolveLinkUrl(baseHref, pageUrl, link);
     const RCrackUrl page = CrackUrl(pageUrl);
     BuildAbsoluteUrl(link, page.sScheme, page.sHostPort, page.sPath);
+    // A link with a scheme of its own other than http, https, file and ftp
+    // is absolute: it keeps its scheme and is never joined to the page.
+    if (const std::string_view scheme = LinkScheme(link); !scheme.empty() && !IsWebScheme(scheme)) {
+        const std::string pageRoot = page.sScheme + "://" + page.sHostPort;
+        for (const std::string& r : {MakeAbsoluteUrl(baseHref, pageUrl, link), ResolveLinkUrl(baseHref, pageUrl, link),
+                                     BuildAbsoluteUrl(link, page.sScheme, page.sHostPort, page.sPath)}) {
+            BV_FUZZ_CHECK(r.compare(0, scheme.size() + 1, link, 0, scheme.size() + 1) == 0);
+            BV_FUZZ_CHECK(page.sHostPort.empty() || !r.starts_with(pageRoot) || link.starts_with(pageRoot));
+        }
+    }
     FindFirstUrl(bvfuzz::AsText(data, size));
     FindAllUrls(bvfuzz::AsText(data, size));
     return 0;
