@@ -32,6 +32,38 @@ std::string TempDir::File(std::string_view name) const {
     return path_ + "/" + std::string(name);
 }
 
+TmpDirOfLength::TmpDirOfLength(std::size_t length) {
+    // Made in the system temp folder as it is now: <temp>/bvtmpXXXXXX, then
+    // one folder whose name fills the path up to the length.
+    std::string base = QDir::tempPath().toStdString() + "/bvtmpXXXXXX";
+    if (::mkdtemp(base.data()) == nullptr) {
+        ADD_FAILURE() << "no folder " << base;
+        return;
+    }
+    if (base.size() + 2 > length) {
+        ADD_FAILURE() << "the system temp folder is too long for a TMPDIR of " << length << " bytes";
+        std::filesystem::remove_all(base);
+        return;
+    }
+    path_ = base + "/" + std::string(length - base.size() - 1, 't');
+    std::filesystem::create_directories(path_);
+    if (const char* old = std::getenv("TMPDIR")) {
+        hadOld_ = true;
+        old_ = old;
+    }
+    ::setenv("TMPDIR", path_.c_str(), 1);
+}
+
+TmpDirOfLength::~TmpDirOfLength() {
+    if (path_.empty()) return;
+    if (hadOld_)
+        ::setenv("TMPDIR", old_.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(path_).parent_path(), ec);
+}
+
 FileSizeLimit::FileSizeLimit(unsigned long maxBytes) {
     previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{};

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the tests.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,24 @@ public:
 private:
     bool hadHome_ = false;
     std::string oldHome_;
+};
+
+// Points TMPDIR at a fresh folder whose full path has exactly `length`
+// bytes (made inside the system temp folder, so longer than it) while it lives,
+// then puts the old value back and removes the folder with its contents.
+// Programs started meanwhile inherit it.
+class TmpDirOfLength {
+public:
+    explicit TmpDirOfLength(std::size_t length);
+    ~TmpDirOfLength();
+    TmpDirOfLength(const TmpDirOfLength&) = delete;
+    TmpDirOfLength& operator=(const TmpDirOfLength&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    bool hadOld_ = false;
+    std::string old_;
 };
 
 // Makes every write of this process fail once a file would grow beyond
