@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace bvtest {
 
@@ -154,6 +156,24 @@ int RunningProcessesNaming(const std::string& text) {
         if (ProcessCommandLine(pid).find(text) != std::string::npos && IsRunningProcess(pid)) ++count;
     }
     return count;
+}
+
+std::vector<std::string> EverythingIn(const std::string& folder) {
+    std::vector<std::string> paths;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        paths.push_back(std::filesystem::relative(it->path(), folder).string());
+    return paths;
+}
+
+bool SleepUntil(const std::function<bool()>& condition, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 std::string Bytes(std::initializer_list<int> values) {

@@ -2,8 +2,10 @@
 // Small helpers shared by the tests.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bvtest {
 
@@ -83,6 +85,13 @@ std::string ProcessCommandLine(int pid);
 bool IsRunningProcess(int pid);
 // The running processes (this one aside) whose command line holds the text.
 int RunningProcessesNaming(const std::string& text);
+
+// Every file and folder below the folder, as paths relative to it.
+std::vector<std::string> EverythingIn(const std::string& folder);
+
+// Sleeps in short steps until the condition holds (True) or timeoutMs have
+// passed (False). Processes no events.
+bool SleepUntil(const std::function<bool()>& condition, int timeoutMs);
 
 // Bytes from a list of values, for byte-exact fixtures: Bytes({0xEF, 0xBB}).
 std::string Bytes(std::initializer_list<int> values);

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,7 +15,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using bvtest::CheckWorld;
 using bvtest::NormalPage;
 using bvtest::THttpRequestRecord;
@@ -26,16 +24,6 @@ using bvtest::TPair;
 
 // A browser sends the client hints; the check's own client does not.
 bool FromBrowser(const THttpRequestRecord& r) { return !r.Header("sec-ch-ua").empty(); }
-
-// Everything below the folder, as paths relative to it.
-std::vector<std::string> EverythingIn(const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        names.push_back(fs::relative(it->path(), folder).string());
-    return names;
-}
 
 TEST(EdgeRecheckCrowdTest, ABotWallAndFiveMissingPagesRecheckedAtOnceAllAnswer) {
     // A TMPDIR of 100 bytes: far too long for the socket the browser puts
@@ -86,8 +74,8 @@ TEST(EdgeRecheckCrowdTest, ABotWallAndFiveMissingPagesRecheckedAtOnceAllAnswer) 
     }
     // The browsers kept to their own folders: the user's home and config
     // folders (fresh ones of the test) stay empty.
-    EXPECT_EQ(EverythingIn(world.env.Home()), std::vector<std::string>());
-    EXPECT_EQ(EverythingIn(world.env.Config()), std::vector<std::string>());
+    EXPECT_EQ(bvtest::EverythingIn(world.env.Home()), std::vector<std::string>());
+    EXPECT_EQ(bvtest::EverythingIn(world.env.Config()), std::vector<std::string>());
 }
 
 }  // namespace
