@@ -98,10 +98,11 @@ std::vector<std::string> TDevToolsPipe::BrowserArguments(const std::string& user
 }
 
 std::vector<std::string> TDevToolsPipe::BrowserEnvironment(const std::string& userDataDir) {
-    // The browser keeps its crash database in its config folder whatever
-    // its data folder (and a switch that would stop it stops the pages
-    // loading too): with the user's, every browser of every job would share
-    // one there. GLib's caches go to the cache folder.
+    // Whatever its data folder, the browser keeps its crash database in its
+    // config folder, and the switch that would do without one stops pages
+    // from loading as well: with the user's folders, every browser of every
+    // job would write there (the libraries it uses add their caches) and
+    // share one database.
     const std::string home = userDataDir + "/home";
     return {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_CACHE_HOME=" + home + "/.cache",
             "XDG_DATA_HOME=" + home + "/.local/share", "XDG_STATE_HOME=" + home + "/.local/state"};
