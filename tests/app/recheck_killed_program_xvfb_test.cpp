@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "platform/command_line.h"
-#include "platform/private_temp.h"
 #include "platform/processes.h"
 #include "support/http_test_server.h"
+#include "support/job_temp_folders.h"
 #include "support/test_support.h"
 #include "support/xvfb_server.h"
 // Xlib's macros break Qt and GoogleTest headers: it comes last.
@@ -37,22 +37,6 @@ using bvtest::THttpScript;
 
 std::string g_noServer;
 std::string g_display;
-
-// The browsers' temporary folders (in any private temp folder of this user)
-// whose note names a job in the temp folder.
-std::vector<std::string> JobFoldersOf(const std::string& tempDir) {
-    std::vector<std::string> found;
-    for (const std::string& folder : PrivateTempFolders()) {
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(folder, ec)) {
-            const std::string note = entry.path().string() + "/bvjob";
-            if (entry.path().filename().string().starts_with("bv") && fs::exists(note) &&
-                bvtest::ReadFileBytes(note).starts_with(tempDir + "/"))
-                found.push_back(entry.path().string());
-        }
-    }
-    return found;
-}
 
 TEST(RecheckKilledProgram, TheNextStartAndCloseLeaveNothingOfTheKilledJob) {
     if (!g_noServer.empty()) GTEST_SKIP() << g_noServer;
@@ -99,7 +83,7 @@ TEST(RecheckKilledProgram, TheNextStartAndCloseLeaveNothingOfTheKilledJob) {
     TChildProcess killed;
     ASSERT_TRUE(killed.Start(start));
     ASSERT_TRUE(bvtest::SleepUntil(browserAsked, 90000));
-    const std::vector<std::string> jobFolders = JobFoldersOf(data + "/temp");
+    const std::vector<std::string> jobFolders = bvtest::JobTempFoldersOf(data + "/temp");
     ASSERT_EQ(jobFolders.size(), 1u);
     killed.Kill();
     // The helper runs on without its program.
@@ -124,7 +108,7 @@ TEST(RecheckKilledProgram, TheNextStartAndCloseLeaveNothingOfTheKilledJob) {
     // files are gone.
     EXPECT_TRUE(bvtest::SleepUntil([&] { return bvtest::RunningProcessesNaming(data) == 0; }, 10000));
     EXPECT_FALSE(fs::exists(jobFolders[0]));
-    EXPECT_EQ(JobFoldersOf(data + "/temp"), std::vector<std::string>());
+    EXPECT_EQ(bvtest::JobTempFoldersOf(data + "/temp"), std::vector<std::string>());
     EXPECT_EQ(bvtest::EverythingIn(data + "/temp"), std::vector<std::string>());
     EXPECT_EQ(bvtest::EverythingIn(data + "/edgedata"), std::vector<std::string>());
     // The home holds the program's own config folder and nothing else.

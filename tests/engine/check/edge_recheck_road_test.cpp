@@ -16,7 +16,7 @@
 #include "engine/engine_state.h"
 #include "foundation/simple_ini.h"
 #include "platform/answer_hook.h"
-#include "platform/private_temp.h"
+#include "support/job_temp_folders.h"
 #include "platform/processes.h"
 
 namespace {
@@ -236,7 +236,7 @@ TEST(EdgeRecheckRoadTest, BrowsersLeaveNoTemporaryFilesAndALongHomeStillWorks) {
     // of the browsers.
     EXPECT_TRUE(NamesIn(tmp, ".org.chromium").empty());
     EXPECT_TRUE(NamesIn(tmp, "org.chromium").empty());
-    for (const std::string& folder : PrivateTempFolders()) EXPECT_TRUE(NamesIn(folder, "bv").empty()) << folder;
+    EXPECT_EQ(bvtest::JobTempFoldersOf(Engine().TempDir), std::vector<std::string>());
 }
 
 }  // namespace
