@@ -139,6 +139,7 @@ void TfrmMain::FormCreate() {
     checkEngine_->SetCheckRowReceiver(this);
     pbCloseDuplicates->hide();
     KillStaleHelpers();
+    RemoveLeftoverJobFolders();
     CleanupEdgeCacheDirs(true);
 }
 

@@ -17,6 +17,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/processes.h"
+
 namespace {
 
 // How long a closed pipe may wait for its child's exit status.
@@ -95,6 +97,17 @@ std::vector<std::string> TDevToolsPipe::BrowserArguments(const std::string& user
     return args;
 }
 
+std::vector<std::string> TDevToolsPipe::BrowserEnvironment(const std::string& userDataDir) {
+    // Whatever its data folder, the browser keeps its crash database in its
+    // config folder, and the switch that would do without one stops pages
+    // from loading as well: with the user's folders, every browser of every
+    // job would write there (the libraries it uses add their caches) and
+    // share one database.
+    const std::string home = userDataDir + "/home";
+    return {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_CACHE_HOME=" + home + "/.cache",
+            "XDG_DATA_HOME=" + home + "/.local/share", "XDG_STATE_HOME=" + home + "/.local/state"};
+}
+
 bool TDevToolsPipe::Start(const std::string& program, const std::string& userDataDir, std::string& error,
                           const std::vector<std::string>& extraArgs) {
     error.clear();
@@ -109,6 +122,10 @@ bool TDevToolsPipe::Start(const std::string& program, const std::string& userDat
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> env = EnvironmentWith(BrowserEnvironment(userDataDir));
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     TPipeFds toBrowser, fromBrowser, execStatus;
     if (!toBrowser.Open() || !fromBrowser.Open() || !execStatus.Open()) {
@@ -153,7 +170,7 @@ bool TDevToolsPipe::Start(const std::string& program, const std::string& userDat
         if (::close_range(5, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
             for (long fd = 5; fd < maxFd; ++fd) ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
         }
-        ::execvp(argv[0], argv.data());
+        ::execvpe(argv[0], argv.data(), envp.data());
         const int e = errno;
         [[maybe_unused]] auto n = ::write(execStatus.fd[1], &e, sizeof e);
         ::_exit(127);

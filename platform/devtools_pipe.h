@@ -8,16 +8,27 @@
 // events.
 
 #include <sys/types.h>
+#include <sys/un.h>
 
 #include <QJsonObject>
 #include <QObject>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QSocketNotifier;
+
+// The longest path the browser makes below its temporary folder (TMPDIR):
+// the socket of its single-instance guard, in a folder of its own.
+inline constexpr std::string_view kBrowserLongestTempPath = "/org.chromium.Chromium.XXXXXX/SingletonSocket";
+// The longest temporary folder the browser can start in: a socket's path
+// holds at most 107 bytes, and the browser aborts at its start when the
+// path of its guard's socket does not fit.
+inline constexpr std::size_t kBrowserTempFolderMax = sizeof(sockaddr_un::sun_path) - 1 - kBrowserLongestTempPath.size();
 
 class TDevToolsPipe : public QObject {
     Q_OBJECT
@@ -35,9 +46,10 @@ public:
     TDevToolsPipe& operator=(const TDevToolsPipe&) = delete;
 
     // Starts `program` (a bare name is looked up on PATH) headless on
-    // about:blank with the browser data in `userDataDir`, plus `extraArgs`.
-    // False with the reason in `error` when it could not be started. The
-    // browser dies with this process (parent-death signal).
+    // about:blank with the browser data in `userDataDir`, plus `extraArgs`,
+    // and with the environment of BrowserEnvironment. False with the reason
+    // in `error` when it could not be started. The browser dies with this
+    // process (parent-death signal).
     bool Start(const std::string& program, const std::string& userDataDir, std::string& error,
                const std::vector<std::string>& extraArgs = {});
     // The browser runs and its pipe is open.
@@ -64,6 +76,11 @@ public:
     // about:blank last.
     static std::vector<std::string> BrowserArguments(const std::string& userDataDir,
                                                      const std::vector<std::string>& extraArgs = {});
+    // The variables ("NAME=value") the browser gets over the inherited
+    // ones: a home, config, cache and data folder of its own inside
+    // `userDataDir`, so that nothing it writes lands in the user's folders
+    // or is shared with another browser.
+    static std::vector<std::string> BrowserEnvironment(const std::string& userDataDir);
 
 private:
     class TNotifier;

@@ -3,26 +3,34 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include <QDir>
 
 namespace {
 
-// <system temp>/tollav-<uid>
-std::string PrivateTempName() {
-    std::string base = QDir::tempPath().toStdString();
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    return base + "/tollav-" + std::to_string(::getuid());
+std::string WithoutTrailingSlashes(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
 }
 
-}  // namespace
+// <base>/tollav-<uid>
+std::string PrivateNameIn(const std::string& base) {
+    return WithoutTrailingSlashes(base) + "/tollav-" + std::to_string(::getuid());
+}
 
-std::string PrivateTempPath() {
-    const std::string dir = PrivateTempName();
+// <system temp>/tollav-<uid>
+std::string PrivateTempName() { return PrivateNameIn(QDir::tempPath().toStdString()); }
 
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
+// The folder with a trailing "/" once it is a folder of ours that nobody
+// else may enter; empty when it is missing (and not to be made) or cannot
+// be made safe.
+std::string SafePrivateFolder(const std::string& dir, bool create) {
+    if (create && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
 
     // lstat: a symbolic link planted at the name is refused, never followed.
     struct stat st {};
@@ -32,12 +40,44 @@ std::string PrivateTempPath() {
     return dir + "/";
 }
 
-std::string MakePrivateTempFolder(const std::string& prefix) {
-    const std::string base = PrivateTempPath();
-    if (base.empty()) return {};
-    std::string pattern = base + prefix + "XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) return {};
-    return pattern;
+// The private folders of PrivateTempFolders, each named once, whether they
+// exist or not.
+std::vector<std::string> PrivateFolderNames() {
+    std::vector<std::string> names;
+    const auto add = [&names](const std::string& name) {
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    };
+    add(PrivateTempName());
+    add(PrivateNameIn(P_tmpdir));
+    // Only an absolute runtime folder is one, as the XDG rules say.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/') add(PrivateNameIn(runtime));
+    return names;
+}
+
+}  // namespace
+
+std::string PrivateTempPath() { return SafePrivateFolder(PrivateTempName(), true); }
+
+std::vector<std::string> PrivateTempFolders() {
+    std::vector<std::string> folders;
+    for (const std::string& name : PrivateFolderNames()) {
+        std::string folder = SafePrivateFolder(name, false);
+        if (!folder.empty()) folders.push_back(std::move(folder));
+    }
+    return folders;
+}
+
+std::string MakePrivateTempFolder(const std::string& prefix, std::size_t maxLength) {
+    for (const std::string& name : PrivateFolderNames()) {
+        // "/" + the prefix + the six characters mkdtemp chooses.
+        if (name.size() + 1 + prefix.size() + 6 > maxLength) continue;
+        const std::string base = SafePrivateFolder(name, true);
+        if (base.empty()) continue;
+        std::string pattern = base + prefix + "XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr) return pattern;
+    }
+    return {};
 }
 
 std::string MakeSpareTempFolder() {

@@ -42,22 +42,11 @@ struct TSpawnPlan {
         for (auto& a : SplitWindowsCommandLine(start.parameters)) args.push_back(std::move(a));
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (!start.environment.empty()) BuildEnvironment(start.environment);
-    }
-
-private:
-    static std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
-
-    void BuildEnvironment(const std::vector<std::string>& set) {
-        for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-            const std::string entry = *e;
-            const bool replaced =
-                std::any_of(set.begin(), set.end(), [&](const std::string& s) { return NameOf(s) == NameOf(entry); });
-            if (!replaced) env.push_back(entry);
+        if (!start.environment.empty()) {
+            env = EnvironmentWith(start.environment);
+            for (auto& e : env) envp.push_back(e.data());
+            envp.push_back(nullptr);
         }
-        env.insert(env.end(), set.begin(), set.end());
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
     }
 };
 
@@ -239,6 +228,19 @@ void TChildProcess::Release() {
     // zombie. A thread of its own waits for exactly this child.
     std::thread([pid = pid_] { ReapBlocking(pid); }).detach();
     pid_ = 0;
+}
+
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& variables) {
+    const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> env;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const bool replaced = std::any_of(variables.begin(), variables.end(),
+                                          [&](const std::string& v) { return nameOf(v) == nameOf(entry); });
+        if (!replaced) env.push_back(entry);
+    }
+    env.insert(env.end(), variables.begin(), variables.end());
+    return env;
 }
 
 std::vector<pid_t> RunningProcessIds() {

@@ -75,6 +75,10 @@ private:
     int exitCode_ = -1;
 };
 
+// This process's environment with the variables ("NAME=value") set over
+// it, an entry "NAME=value" each: the environment of a program to start.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& variables);
+
 // The ids of all processes of the system (the numeric entries of /proc).
 std::vector<pid_t> RunningProcessIds();
 // Ends the process with SIGKILL; True when the signal was sent.

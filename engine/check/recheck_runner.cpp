@@ -2,10 +2,15 @@
 
 #include <QCoreApplication>
 
+#include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -15,12 +20,14 @@
 #include "engine/sources/program_paths.h"
 #include "foundation/crc32.h"
 #include "foundation/file_delete.h"
+#include "foundation/file_io.h"
 #include "foundation/file_queries.h"
 #include "foundation/module_startup.h"
 #include "foundation/processes.h"
 #include "foundation/simple_ini.h"
 #include "foundation/string_routines.h"
 #include "platform/command_line.h"
+#include "platform/devtools_pipe.h"
 #include "platform/private_temp.h"
 #include "platform/processes.h"
 
@@ -67,12 +74,23 @@ private:
     std::string marker_;
 };
 
-// The browser's temporary folder for one job: short, private, and removed
-// with the object, so a browser that was killed leaves nothing in the
-// system's temporary folder.
+// The note in a job's temporary folder that names its job file: whose
+// folder it is, and whether its helper still runs.
+constexpr const char* kJobNoteName = "bvjob";
+// The start of a job's temporary folder's name; six characters follow.
+constexpr const char* kJobTempPrefix = "bv";
+
+// The browser's temporary folder for one job: private, short enough for the
+// socket the browser makes below it whatever TMPDIR says, and removed with
+// the object, so a browser that was killed leaves nothing behind. A program
+// killed in the middle of a job leaves it: its note names the job, for the
+// next start of the same data folder.
 class TJobTempFolder {
 public:
-    TJobTempFolder() : path_(MakePrivateTempFolder("bv")) {}
+    explicit TJobTempFolder(const std::string& jobFile)
+        : path_(MakePrivateTempFolder(kJobTempPrefix, kBrowserTempFolderMax)) {
+        if (!path_.empty()) SaveTextFile(path_ + "/" + kJobNoteName, jobFile, false);
+    }
     ~TJobTempFolder() {
         if (!path_.empty()) DeleteFolderContents(path_, true);
     }
@@ -109,6 +127,24 @@ public:
 private:
     TChildProcess child_;
 };
+
+// How long KillStaleHelpers waits for the helpers it ended to be gone.
+constexpr int kHelperEndWaitMs = 2000;
+
+// The job file of a process that runs this program folder's helper on a
+// job of this instance's temp folder; empty for any other process, and for
+// one that has ended.
+std::string OwnHelperJob(pid_t pid) {
+    // Without a temp folder no helper can be ours.
+    if (Engine().TempDir.empty()) return {};
+    // The start of the job argument of every job in our temp folder.
+    const std::string ownJobs = "/cmd=\"" + Engine().TempDir + "/";
+    const std::vector<std::string> args = ProcessArguments(pid);
+    if (args.size() < 2 || !args[1].starts_with(ownJobs) || !args[1].ends_with("\"")) return {};
+    if (GetProcessImagePath(pid) != HelperProgramFile()) return {};
+    // /cmd="<job>": the job file between the quotes.
+    return args[1].substr(6, args[1].size() - 7);
+}
 
 // Sleeps; on the main thread the application's events are processed after it.
 void WaitStep(bool mainThread, int ms) {
@@ -149,7 +185,7 @@ void RunHelperProgram(const std::string& url, std::int32_t& statusCode, std::str
     }
 
     const TEdgeCacheDirClaim claim(cacheDir);
-    const TJobTempFolder temp;
+    const TJobTempFolder temp(jobFile);
     TJobHelper helper;
     if (!helper.Start(jobFile, temp.Path())) return;
     TMyTimeout deadline(wait.ticks ? wait.ticks : TTickSource(TickCount));
@@ -219,17 +255,49 @@ TEdgeHelperRunner SetEdgeHelperRunner(TEdgeHelperRunner runner) {
 }
 
 void KillStaleHelpers() {
-    // Without a temp folder no helper can be ours.
-    if (Engine().TempDir.empty()) return;
-    const std::string helper = HelperProgramFile();
-    // The start of the job argument of every job in our temp folder.
-    const std::string ownJobs = "/cmd=\"" + Engine().TempDir + "/";
+    std::vector<pid_t> killed;
     for (const pid_t pid : RunningProcessIds()) {
-        if (GetProcessImagePath(pid) != helper) continue;
-        const std::vector<std::string> args = ProcessArguments(pid);
-        if (args.size() < 2 || !args[1].starts_with(ownJobs)) continue;
+        if (OwnHelperJob(pid).empty()) continue;
         // The helper leads its browser's process group: both go.
         ::kill(-pid, SIGKILL);
         KillProcess(pid);
+        killed.push_back(pid);
+    }
+    // Gone, or ended and waiting to be reaped: whatever runs after this
+    // call finds no helper of ours at work.
+    TMyTimeout timeout;
+    timeout.StartMilliseconds(kHelperEndWaitMs);
+    for (const pid_t pid : killed)
+        while (!ProcessArguments(pid).empty() && !timeout.IsTimedOut())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+void RemoveLeftoverJobFolders() {
+    if (Engine().TempDir.empty()) return;
+    const std::string ownJobs = Engine().TempDir + "/";
+    std::set<std::string> running;
+    for (const pid_t pid : RunningProcessIds()) {
+        std::string job = OwnHelperJob(pid);
+        if (!job.empty()) running.insert(std::move(job));
+    }
+    for (const std::string& folder : PrivateTempFolders()) {
+        std::vector<std::string> leftovers;
+        {
+            const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+            if (!listing) continue;
+            while (const dirent* entry = ::readdir(listing.get())) {
+                const std::string name = entry->d_name;
+                if (name.size() != std::strlen(kJobTempPrefix) + 6 || !name.starts_with(kJobTempPrefix)) continue;
+                const std::string path = folder + name;
+                struct stat info {};
+                // A link is nobody's job folder, and is never followed.
+                if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+                std::string job;
+                // Without its note the folder is not known to be ours.
+                if (!LoadFile(path + "/" + kJobNoteName, job) || !job.starts_with(ownJobs)) continue;
+                if (running.count(job) == 0) leftovers.push_back(path);
+            }
+        }
+        for (const std::string& path : leftovers) DeleteFolderContents(path, true);
     }
 }

@@ -4,9 +4,10 @@
 // program folder on it, waits for the helper's marker and reads back the
 // status code, the final URL, the header text and the page text. The helper
 // runs in a process group of its own with its browser, and with a short
-// private temporary folder of its own. Whatever ends the wait, the helper and
-// its browser end before the job file, the marker and that temporary folder
-// are deleted; the helper's browser-data folders go with CleanupEdgeCacheDirs
+// private temporary folder of its own (short enough for the browser below
+// it, named in a note inside it). Whatever ends the wait, the helper and its
+// browser end before the job file, the marker and that temporary folder are
+// deleted; the helper's browser-data folders go with CleanupEdgeCacheDirs
 // once they are old enough and no job uses them.
 
 #include <cstdint>
@@ -56,6 +57,14 @@ void RunEdgeHelperProgram(const std::string& url, std::int32_t& statusCode, std:
 TEdgeHelperRunner SetEdgeHelperRunner(TEdgeHelperRunner runner);
 
 // Ends every helper program of this program's folder that runs a job of this
-// instance's temp folder, and its browser. Helpers of another instance (other
-// data folder) and copies elsewhere keep running. Shows nothing.
+// instance's temp folder, and its browser, and waits (briefly) until they
+// are gone. Helpers of another instance (other data folder) and copies
+// elsewhere keep running. Shows nothing.
 void KillStaleHelpers();
+
+// Removes the browsers' temporary folders that jobs of this instance's temp
+// folder left behind when the program was killed during a recheck, except
+// those whose helper still runs. For the program's start, after
+// KillStaleHelpers (the single-instance guard keeps any other program of
+// the same data folder away). Shows nothing.
+void RemoveLeftoverJobFolders();

@@ -21,13 +21,11 @@
 #include "engine/engine_state.h"
 #include "engine/engine_test_env.h"
 #include "platform/processes.h"
-#include "support/x11_close.h"
 #include "support/http_test_server.h"
 #include "support/test_support.h"
 #include "support/xvfb_server.h"
 // Xlib's macros break Qt and GoogleTest headers: it comes last.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "support/x11_windows.h"
 
 namespace {
 
@@ -47,55 +45,6 @@ bool WaitUntil(Condition condition, int timeoutMs) {
     }
     return true;
 }
-
-// The X display of the test, with the window of a process found by its
-// _NET_WM_PID and closed through WM_DELETE_WINDOW.
-class TDisplay {
-public:
-    explicit TDisplay(const std::string& name) : display_(XOpenDisplay(name.c_str())) {}
-    ~TDisplay() {
-        if (display_ != nullptr) XCloseDisplay(display_);
-    }
-    TDisplay(const TDisplay&) = delete;
-    TDisplay& operator=(const TDisplay&) = delete;
-    bool IsOpen() const { return display_ != nullptr; }
-
-    // The mapped top-level window of the process; 0 when none.
-    Window WindowOf(pid_t pid) {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) return 0;
-        Window found = 0;
-        for (unsigned i = 0; i < count && found == 0; ++i) {
-            XWindowAttributes attributes{};
-            if (XGetWindowAttributes(display_, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
-                continue;
-            if (ProcessOf(children[i]) == pid) found = children[i];
-        }
-        if (children != nullptr) XFree(children);
-        return found;
-    }
-    void Close(Window window) { bvtest::SendCloseRequest(display_, window); }
-
-private:
-    pid_t ProcessOf(Window window) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        const Atom property = XInternAtom(display_, "_NET_WM_PID", False);
-        pid_t pid = 0;
-        if (XGetWindowProperty(display_, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                               &data) == Success &&
-            data != nullptr && items == 1 && format == 32)
-            pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-        if (data != nullptr) XFree(data);
-        return pid;
-    }
-
-    Display* display_;
-};
 
 TEST(RecheckOtherInstance, AnotherInstanceStartingAndClosingLeavesOurRecheckAlone) {
     if (!g_noServer.empty()) GTEST_SKIP() << g_noServer;
@@ -144,7 +93,7 @@ TEST(RecheckOtherInstance, AnotherInstanceStartingAndClosingLeavesOurRecheckAlon
     start.environment = {"HOME=" + other + "/home", "XDG_CONFIG_HOME=" + other + "/config",
                          "XDG_RUNTIME_DIR=" + other + "/runtime", "DISPLAY=" + g_display, "QT_QPA_PLATFORM=xcb"};
     TChildProcess instance;
-    TDisplay display(g_display);
+    bvtest::TestDisplay display(g_display);
     bool started = false;
     bool closed = false;
     if (asked && display.IsOpen() && instance.Start(start)) {

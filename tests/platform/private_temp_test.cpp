@@ -6,7 +6,14 @@
 #include <unistd.h>
 
 #include <QDir>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
 
 TEST(PrivateTemp, OwnFolderWithMode0700) {
     const std::string path = PrivateTempPath();
@@ -106,4 +113,60 @@ TEST(PrivateTemp, SpareFolderIsNewPrivateAndRecognisedOnlyAsMade) {
 
     qunsetenv("TMPDIR");
     std::filesystem::remove_all(base);
+}
+
+// A short folder of its own: in the private temp folder while it fits, else
+// in the same private folder of the system's temp folder; never longer than
+// asked, and none when nothing fits.
+TEST(PrivateTemp, ShortFolderLeavesATmpDirThatIsTooLong) {
+    const bvtest::TmpDirOfLength tmp(100);
+    const std::string uid = std::to_string(::getuid());
+    const struct {
+        std::size_t maxLength;
+        std::string in;
+    } cases[] = {
+        {200, tmp.Path() + "/tollav-" + uid + "/"},
+        {100 + 8 + uid.size() + 9, tmp.Path() + "/tollav-" + uid + "/"},
+        {100 + 8 + uid.size() + 8, std::string(P_tmpdir) + "/tollav-" + uid + "/"},
+        {62, std::string(P_tmpdir) + "/tollav-" + uid + "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maxLength);
+        const std::string folder = MakePrivateTempFolder("bv", c.maxLength);
+        ASSERT_FALSE(folder.empty());
+        EXPECT_LE(folder.size(), c.maxLength);
+        EXPECT_EQ(folder.rfind(c.in + "bv", 0), 0u) << folder;
+        EXPECT_EQ(folder.size(), c.in.size() + 8) << folder;
+        struct stat st {};
+        ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        std::filesystem::remove(folder);
+    }
+    EXPECT_EQ(MakePrivateTempFolder("bv", 10), "");
+}
+
+// The private folders to look in: those that exist, each named once, the
+// runtime folder's only when it is absolute.
+TEST(PrivateTemp, PrivateFoldersAreTheTempSystemAndRuntimeOnes) {
+    const bvtest::TempDir dir;
+    const std::string uid = std::to_string(::getuid());
+    const std::string runtime = dir.File("runtime");
+    std::filesystem::create_directories(runtime + "/tollav-" + uid);
+    const char* kept = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = kept != nullptr ? kept : "";
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const std::string temp = PrivateTempPath();
+    std::vector<std::string> expected = {temp};
+    const std::string system = std::string(P_tmpdir) + "/tollav-" + uid + "/";
+    if (system != temp && std::filesystem::is_directory(system)) expected.push_back(system);
+    expected.push_back(runtime + "/tollav-" + uid + "/");
+    EXPECT_EQ(PrivateTempFolders(), expected);
+    ::setenv("XDG_RUNTIME_DIR", "relative", 1);
+    expected.pop_back();
+    EXPECT_EQ(PrivateTempFolders(), expected);
+    if (kept != nullptr)
+        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
 }

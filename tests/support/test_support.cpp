@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace bvtest {
 
@@ -30,6 +32,38 @@ TempDir::~TempDir() {
 
 std::string TempDir::File(std::string_view name) const {
     return path_ + "/" + std::string(name);
+}
+
+TmpDirOfLength::TmpDirOfLength(std::size_t length) {
+    // Made in the system temp folder as it is now: <temp>/bvtmpXXXXXX, then
+    // one folder whose name fills the path up to the length.
+    std::string base = QDir::tempPath().toStdString() + "/bvtmpXXXXXX";
+    if (::mkdtemp(base.data()) == nullptr) {
+        ADD_FAILURE() << "no folder " << base;
+        return;
+    }
+    if (base.size() + 2 > length) {
+        ADD_FAILURE() << "the system temp folder is too long for a TMPDIR of " << length << " bytes";
+        std::filesystem::remove_all(base);
+        return;
+    }
+    path_ = base + "/" + std::string(length - base.size() - 1, 't');
+    std::filesystem::create_directories(path_);
+    if (const char* old = std::getenv("TMPDIR")) {
+        hadOld_ = true;
+        old_ = old;
+    }
+    ::setenv("TMPDIR", path_.c_str(), 1);
+}
+
+TmpDirOfLength::~TmpDirOfLength() {
+    if (path_.empty()) return;
+    if (hadOld_)
+        ::setenv("TMPDIR", old_.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(path_).parent_path(), ec);
 }
 
 FileSizeLimit::FileSizeLimit(unsigned long maxBytes) {
@@ -122,6 +156,24 @@ int RunningProcessesNaming(const std::string& text) {
         if (ProcessCommandLine(pid).find(text) != std::string::npos && IsRunningProcess(pid)) ++count;
     }
     return count;
+}
+
+std::vector<std::string> EverythingIn(const std::string& folder) {
+    std::vector<std::string> paths;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        paths.push_back(std::filesystem::relative(it->path(), folder).string());
+    return paths;
+}
+
+bool SleepUntil(const std::function<bool()>& condition, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 std::string Bytes(std::initializer_list<int> values) {

@@ -1,8 +1,11 @@
 #pragma once
 // Small helpers shared by the tests.
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bvtest {
 
@@ -38,6 +41,24 @@ private:
     std::string oldHome_;
 };
 
+// Points TMPDIR at a fresh folder whose full path has exactly `length`
+// bytes (made inside the system temp folder, so longer than it) while it lives,
+// then puts the old value back and removes the folder with its contents.
+// Programs started meanwhile inherit it.
+class TmpDirOfLength {
+public:
+    explicit TmpDirOfLength(std::size_t length);
+    ~TmpDirOfLength();
+    TmpDirOfLength(const TmpDirOfLength&) = delete;
+    TmpDirOfLength& operator=(const TmpDirOfLength&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    bool hadOld_ = false;
+    std::string old_;
+};
+
 // Makes every write of this process fail once a file would grow beyond
 // maxBytes (the file system's "file too large"), as a full disk would, while
 // it lives; SIGXFSZ is ignored meanwhile.
@@ -64,6 +85,13 @@ std::string ProcessCommandLine(int pid);
 bool IsRunningProcess(int pid);
 // The running processes (this one aside) whose command line holds the text.
 int RunningProcessesNaming(const std::string& text);
+
+// Every file and folder below the folder, as paths relative to it.
+std::vector<std::string> EverythingIn(const std::string& folder);
+
+// Sleeps in short steps until the condition holds (True) or timeoutMs have
+// passed (False). Processes no events.
+bool SleepUntil(const std::function<bool()>& condition, int timeoutMs);
 
 // Bytes from a list of values, for byte-exact fixtures: Bytes({0xEF, 0xBB}).
 std::string Bytes(std::initializer_list<int> values);

@@ -16,7 +16,7 @@
 #include "engine/engine_state.h"
 #include "foundation/simple_ini.h"
 #include "platform/answer_hook.h"
-#include "platform/private_temp.h"
+#include "support/job_temp_folders.h"
 #include "platform/processes.h"
 
 namespace {
@@ -196,39 +196,9 @@ TEST(EdgeRecheckRoadTest, ABrokenStatusLineStaysAnErrorAfterItsRecheck) {
     EXPECT_EQ(BrowserRequests(server, "/nonsense"), 1);
 }
 
-// A private temporary folder for the process while it lives: the browsers'
-// temporary files of this test land nowhere else.
-class TPrivateTmpDir {
-public:
-    TPrivateTmpDir() {
-        char pattern[] = "/tmp/bvtXXXXXX";
-        path_ = ::mkdtemp(pattern) != nullptr ? pattern : "";
-        const char* old = std::getenv("TMPDIR");
-        hadOld_ = old != nullptr;
-        if (hadOld_) old_ = old;
-        ::setenv("TMPDIR", path_.c_str(), 1);
-    }
-    ~TPrivateTmpDir() {
-        if (hadOld_)
-            ::setenv("TMPDIR", old_.c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TPrivateTmpDir(const TPrivateTmpDir&) = delete;
-    TPrivateTmpDir& operator=(const TPrivateTmpDir&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-    std::string old_;
-    bool hadOld_ = false;
-};
-
 TEST(EdgeRecheckRoadTest, BrowsersLeaveNoTemporaryFilesAndALongHomeStillWorks) {
-    const TPrivateTmpDir tmp;
-    ASSERT_FALSE(tmp.Path().empty());
+    // The long TMPDIR of the test program.
+    const std::string tmp = std::getenv("TMPDIR");
     bvtest::EngineTestEnv env;
     env.UseHelperProgram(BV_EDGE_PROGRAM);
     // A data folder below a home of more than 100 characters.
@@ -264,11 +234,17 @@ TEST(EdgeRecheckRoadTest, BrowsersLeaveNoTemporaryFilesAndALongHomeStillWorks) {
     EXPECT_TRUE(bvtest::WaitWithEvents([] { return bvtest::RunningProcessesNaming(Engine().DataDir) == 0; }, 10000));
     // Neither the system's temporary folder nor our private one keeps anything
     // of the browsers.
-    EXPECT_TRUE(NamesIn(tmp.Path(), ".org.chromium").empty());
-    EXPECT_TRUE(NamesIn(tmp.Path(), "org.chromium").empty());
-    EXPECT_TRUE(NamesIn(PrivateTempPath(), "bv").empty());
+    EXPECT_TRUE(NamesIn(tmp, ".org.chromium").empty());
+    EXPECT_TRUE(NamesIn(tmp, "org.chromium").empty());
+    EXPECT_EQ(bvtest::JobTempFoldersOf(Engine().TempDir), std::vector<std::string>());
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return bvtest::RunCheckTests(argc, argv); }
+int main(int argc, char** argv) {
+    // Every recheck of the program runs under a TMPDIR of 100 bytes, far too
+    // long for the socket the browser puts below its temporary folder, were
+    // that folder inside it.
+    const bvtest::TmpDirOfLength tmp(100);
+    return bvtest::RunCheckTests(argc, argv);
+}

@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -30,6 +33,7 @@
 #include "foundation/string_routines.h"
 #include "platform/answer_hook.h"
 #include "platform/command_line.h"
+#include "platform/devtools_pipe.h"
 #include "platform/private_temp.h"
 #include "platform/processes.h"
 #include "support/test_support.h"
@@ -305,6 +309,79 @@ TEST_F(RecheckRunnerTest, TheHelperGetsAShortPrivateTemporaryFolderThatGoesWithT
     EXPECT_TRUE(tmp.starts_with(PrivateTempPath())) << tmp;
     EXPECT_LT(tmp.size() + std::string("/.org.chromium.Chromium.XXXXXX/SingletonSocket").size(), 108u) << tmp;
     EXPECT_FALSE(fs::exists(tmp));
+}
+
+TEST_F(RecheckRunnerTest, UnderALongTmpDirTheHelpersFolderIsStillShortAndPrivate) {
+    // A TMPDIR of 100 bytes: a folder inside it would leave no room for the
+    // browser's socket below it.
+    const bvtest::TmpDirOfLength longTmp(100);
+    const TRecheck r = Run("fake:tmpdir", {}, 5);
+    ASSERT_EQ(r.status, 200);
+    const std::string tmp = r.page;
+    EXPECT_LE(tmp.size() + kBrowserLongestTempPath.size(), 107u) << tmp;
+    EXPECT_EQ(tmp.find(longTmp.Path()), std::string::npos) << tmp;
+    // In a private folder of this user, named as the job folders are.
+    const std::string parent = fs::path(tmp).parent_path().string() + "/";
+    const std::vector<std::string> privateFolders = PrivateTempFolders();
+    EXPECT_NE(std::find(privateFolders.begin(), privateFolders.end(), parent), privateFolders.end()) << tmp;
+    struct stat st {};
+    ASSERT_EQ(::lstat(parent.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+    EXPECT_TRUE(fs::path(tmp).filename().string().starts_with("bv")) << tmp;
+    EXPECT_FALSE(fs::exists(tmp));
+}
+
+TEST_F(RecheckRunnerTest, AtTheStartOnlyLeftoverJobFoldersOfThisDataFolderWithoutAHelperGo) {
+    // A helper still at work on a job of ours.
+    const std::string runningJob = Engine().TempDir + "/running.ini";
+    TChildProcess running;
+    ASSERT_TRUE(running.Start(
+        {Helper(), QuoteWindowsArgument("/cmd=\"" + runningJob + "\"") + " --sleep", env.ProgramFolder()}));
+    ASSERT_TRUE(Eventually([&] { return ProgramPathOf(running.Pid()) == Helper(); }));
+
+    // Job folders as a program killed in the middle of its jobs leaves them.
+    struct Case {
+        const char* what;
+        // The note's job file; none without.
+        std::optional<std::string> job;
+        bool goes;
+        std::string folder = {};
+    };
+    std::vector<Case> cases = {
+        {"its helper has gone", Engine().TempDir + "/gone.ini", true},
+        {"its helper still runs", runningJob, false},
+        {"a job of another data folder", env.Dir().File("other/temp/gone.ini"), false},
+        {"a temp folder that only starts like ours", Engine().TempDir + "2/gone.ini", false},
+        {"no note", std::nullopt, false},
+    };
+    const std::string base = PrivateTempPath();
+    for (Case& c : cases) {
+        std::string pattern = base + "bvXXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        c.folder = pattern;
+        bvtest::WriteFileBytes(c.folder + "/.org.chromium.Chromium.a1b2c3", "shared memory");
+        if (c.job) bvtest::WriteFileBytes(c.folder + "/bvjob", *c.job);
+    }
+    // A link with a job folder's name is no job folder: neither it nor what
+    // it points to goes.
+    const std::string target = env.Dir().File("linked");
+    fs::create_directories(target);
+    bvtest::WriteFileBytes(target + "/bvjob", Engine().TempDir + "/gone.ini");
+    std::string link = base + "bvXXXXXX";
+    ASSERT_NE(::mkdtemp(link.data()), nullptr);
+    fs::remove(link);
+    fs::create_directory_symlink(target, link);
+
+    RemoveLeftoverJobFolders();
+
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(c.folder), !c.goes) << c.what;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::exists(target + "/bvjob"));
+    EXPECT_FALSE(running.HasEnded());
+    running.Kill();
+    for (const Case& c : cases) fs::remove_all(c.folder);
+    fs::remove(link);
 }
 
 TEST_F(RecheckRunnerTest, StoppingTheWaitEndsTheHelperAndWhatItStarted) {
