@@ -4,9 +4,9 @@
 //   time: a folder listing, CSS selector lists, URL dot segments and the
 //   regex step budget;
 // - at n and 10n, ten times the input must take about ten times the time,
-//   not a hundred: the DevTools pipe's framing of many small events, the
-//   Chromium and Netscape readers on deep folders with long names, and the
-//   Chromium reader on a text of unmatched closers.
+//   not a hundred: the DevTools pipe's framing of many small events and of
+//   one large message, the Chromium and Netscape readers on deep folders
+//   with long names, and the Chromium reader on a text of unmatched closers.
 // One pair is of a cost that must stay bounded instead: caption HTML measured
 // with a font size far out of range must cost what a small size costs.
 
@@ -117,6 +117,28 @@ BENCHMARK(BM_RegexFindAllLookingAhead)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
+// Writes the stand-in browser's script and makes it a program.
+std::string StandInBrowser(const bvtest::TempDir& dir, const std::string& body) {
+    const std::string browser = dir.File("browser.sh");
+    bvtest::WriteFileBytes(browser, body);
+    ::chmod(browser.c_str(), 0755);
+    return browser;
+}
+
+// Starts the stand-in browser on a pipe and handles what it writes until it
+// closes the pipe; False with the reason in `error` when it did not start.
+bool RunStandInBrowser(const std::string& browser, const std::string& dataDir,
+                       const TDevToolsPipe::TMessageHandler& onMessage, std::string& error) {
+    QEventLoop loop;
+    TDevToolsPipe pipe;
+    pipe.SetOnMessage(onMessage);
+    pipe.SetOnClosed([&loop](const std::string&) { loop.quit(); });
+    if (!pipe.Start(browser, dataDir, error)) return false;
+    if (pipe.IsOpen()) loop.exec();
+    pipe.Close(0);
+    return true;
+}
+
 // n small events of 15 bytes, each a JSON object ended by NUL, as a stand-in
 // browser writes them in 64-KB pieces (dd); the time from the browser's start
 // to the last event handled. A read once moved the whole rest of its buffer
@@ -128,32 +150,28 @@ void BM_DevToolsPipeManySmallEvents(benchmark::State& state) {
     const bvtest::TempDir dir;
     const std::string input = dir.File("events");
     bvtest::WriteFileBytes(input, Repeat(std::string_view("{\"method\":\"E\"}\0", 15), n));
-    const std::string browser = dir.File("browser.sh");
-    bvtest::WriteFileBytes(browser, "#!/bin/sh\nexec 3<&-\nexec dd if='" + input + "' bs=65536 status=none >&4\n");
-    ::chmod(browser.c_str(), 0755);
+    const std::string browser =
+        StandInBrowser(dir, "#!/bin/sh\nexec 3<&-\nexec dd if='" + input + "' bs=65536 status=none >&4\n");
     std::int64_t messages = 0;
     for (auto _ : state) {
         messages = 0;
         std::chrono::steady_clock::time_point last;
-        QEventLoop loop;
-        TDevToolsPipe pipe;
-        pipe.SetOnMessage([&messages, &last, n](const QJsonObject&) {
-            if (++messages == n) last = std::chrono::steady_clock::now();
-        });
-        pipe.SetOnClosed([&loop](const std::string&) { loop.quit(); });
         std::string error;
         const auto start = std::chrono::steady_clock::now();
-        if (!pipe.Start(browser, dir.File("browser-data"), error)) {
+        if (!RunStandInBrowser(
+                browser, dir.File("browser-data"),
+                [&messages, &last, n](const QJsonObject&) {
+                    if (++messages == n) last = std::chrono::steady_clock::now();
+                },
+                error)) {
             state.SkipWithError(error.c_str());
             break;
         }
-        if (pipe.IsOpen()) loop.exec();
         if (messages != n) {
             state.SkipWithError("the pipe lost events");
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(last - start).count());
-        pipe.Close(0);
     }
     state.counters["events"] = static_cast<double>(messages);
     state.counters["MB"] = static_cast<double>(n) * 15 / (1024.0 * 1024.0);
@@ -164,6 +182,65 @@ void BM_DevToolsPipeManySmallEvents(benchmark::State& state) {
 BENCHMARK(BM_DevToolsPipeManySmallEvents)
     ->Arg(140000)
     ->Arg(1400000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// One reply of n MB, as the page's HTML comes (Runtime.evaluate of its outer
+// HTML), written by a stand-in browser in 64-KB pieces with a pause after
+// each, as a browser that writes no faster than the pipe is read: every
+// piece is read and framed on its own. The time is the reading thread's CPU
+// time from the browser's start to the page's text taken out of the handled
+// reply (the pauses are the browser's). The search for the message's end
+// once went over all of it at every read: quadratic in the message's size.
+void BM_DevToolsPipeOneLargeMessage(benchmark::State& state) {
+    const std::int64_t megabytes = state.range(0);
+    const bvtest::TempDir dir;
+    const std::string input = dir.File("reply");
+    // A page without the quotes and line breaks that JSON escapes: QtCore
+    // parses an escaped string far more slowly, which would hide the
+    // framing's cost.
+    const std::string_view piece = "<p class=c>Some text of the page.</p> ";
+    const std::int64_t pieces = megabytes * 1024 * 1024 / static_cast<std::int64_t>(piece.size());
+    const std::string reply =
+        R"({"id":1,"result":{"result":{"type":"string","value":")" + Repeat(piece, pieces) + std::string("\"}}}\0", 5);
+    bvtest::WriteFileBytes(input, reply);
+    const std::size_t blocks = (reply.size() + 65535) / 65536;
+    // The pause reads the silent command pipe for 2 ms: no process per pause.
+    const std::string browser =
+        StandInBrowser(dir, "#!/bin/bash\nfor ((i = 0; i < " + std::to_string(blocks) + "; i++)); do\n  dd if='" +
+                                input + "' bs=65536 skip=$i count=1 status=none >&4\n  read -r -t 0.002 -u 3\ndone\n");
+    std::size_t pageBytes = 0;
+    for (auto _ : state) {
+        pageBytes = 0;
+        double last = 0;
+        std::string error;
+        const double start = ThreadCpuSeconds();
+        if (!RunStandInBrowser(
+                browser, dir.File("browser-data"),
+                [&pageBytes, &last](const QJsonObject& m) {
+                    pageBytes =
+                        m.value("result").toObject().value("result").toObject().value("value").toString().size();
+                    last = ThreadCpuSeconds();
+                },
+                error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        if (pageBytes != static_cast<std::size_t>(pieces) * piece.size()) {
+            state.SkipWithError("the page did not come whole");
+            break;
+        }
+        state.SetIterationTime(last - start);
+    }
+    state.counters["MB"] = static_cast<double>(megabytes);
+    state.counters["pieces"] = static_cast<double>(blocks);
+    state.SetComplexityN(megabytes);
+}
+BENCHMARK(BM_DevToolsPipeOneLargeMessage)
+    ->Arg(8)
+    ->Arg(80)
+    ->ArgName("MB")
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

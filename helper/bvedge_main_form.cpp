@@ -147,11 +147,24 @@ void TfrmBVEdgeMain::LookAtEngineSoon() {
 
 void TfrmBVEdgeMain::Timer1Timer() {
     Timer1->stop();
+    if (checked_) return;
     if (loader_.InitializationError()) {
         NoBrowserEngine(loader_.ErrorMessage(), true);
         return;
     }
+    if (creatingBrowser_) {
+        if (browserCreate_.IsTimedOut()) {
+            NoBrowserEngine("The browser engine did not prepare its page.", run_.devMode);
+            return;
+        }
+        Timer1->start();
+        return;
+    }
     if (loader_.Initialized()) {
+        creatingBrowser_ = true;
+        browserCreate_.StartMilliseconds(run_.waits.createMs);
+        // The timer goes on looking until the creation ends either way.
+        Timer1->start();
         Edge1->CreateBrowser(loader_);
         return;
     }
@@ -163,6 +176,9 @@ void TfrmBVEdgeMain::Timer1Timer() {
 }
 
 void TfrmBVEdgeMain::NoBrowserEngine(const std::string& reason, bool showBox) {
+    // Nothing is waited for any more.
+    Timer1->stop();
+    creatingBrowser_ = false;
     if (showBox) ShowInfoMessageSystemModal(reason);
     if (run_.devMode || checked_) return;
     // The runner would otherwise wait out its deadline for nothing.
@@ -177,6 +193,7 @@ void TfrmBVEdgeMain::Settle() {
 }
 
 void TfrmBVEdgeMain::Edge1AfterCreated() {
+    Timer1->stop();
     if (Closing) return;
     Edge1->ScriptDialogsEnabled = false;
     QCoreApplication::postEvent(this, new QEvent(kBrowserInitialized));

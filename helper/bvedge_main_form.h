@@ -29,6 +29,8 @@ class TWVLoader;
 struct TEdgeWaits {
     // The engine's first answer after its start.
     int engineStartMs = 60000;
+    // The engine's page found, attached and prepared, after its first answer.
+    int createMs = 60000;
     int navigationMs = 60000;
     int settleSeconds = 1;
     int htmlMs = 30000;
@@ -131,6 +133,10 @@ private:
     // answers would otherwise keep the helper for ever.
     TMyTimeout engineStart_;
     bool waitingForEngine_ = false;
+    // Since the browser's creation began: an engine that answered once and
+    // then went silent would otherwise keep the helper for ever.
+    TMyTimeout browserCreate_;
+    bool creatingBrowser_ = false;
 };
 
 // One 1 ms sleep after another with the events processed, for n seconds

@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -200,6 +201,7 @@ bool TDevToolsPipe::Start(const std::string& program, const std::string& userDat
     closedReported_ = false;
     input_.clear();
     inputStart_ = 0;
+    searchFrom_ = 0;
     output_.clear();
     writeFd_ = toBrowser.Take(1);
     readFd_ = fromBrowser.Take(0);
@@ -271,8 +273,7 @@ void TDevToolsPipe::Dispatch() {
         TDevToolsPipe* pipe;
         int uncaught = std::uncaught_exceptions();
         ~TResume() {
-            if (std::uncaught_exceptions() > uncaught &&
-                pipe->input_.find('\0', pipe->inputStart_) != std::string::npos)
+            if (std::uncaught_exceptions() > uncaught && pipe->NextMessageEnd() != std::string::npos)
                 QMetaObject::invokeMethod(pipe, [p = pipe] { p->Dispatch(); }, Qt::QueuedConnection);
         }
     } resume{this};
@@ -280,20 +281,26 @@ void TDevToolsPipe::Dispatch() {
     // the event loop, which reads and dispatches further messages, or close
     // the pipe.
     std::size_t end;
-    while ((end = input_.find('\0', inputStart_)) != std::string::npos) {
+    while ((end = NextMessageEnd()) != std::string::npos) {
         const QByteArray text(input_.data() + inputStart_, static_cast<qsizetype>(end - inputStart_));
-        inputStart_ = end + 1;
+        inputStart_ = searchFrom_ = end + 1;
         // Dropping the handled part once it is at least half the buffer
         // moves each byte a bounded number of times.
         if (inputStart_ * 2 >= input_.size()) {
             input_.erase(0, inputStart_);
-            inputStart_ = 0;
+            inputStart_ = searchFrom_ = 0;
         }
         const QJsonObject message = QJsonDocument::fromJson(text).object();
         if (message.isEmpty()) continue;
         if (observer_) observer_(message);
         if (onMessage_) onMessage_(message);
     }
+}
+
+std::size_t TDevToolsPipe::NextMessageEnd() {
+    const std::size_t end = input_.find('\0', std::max(inputStart_, searchFrom_));
+    if (end == std::string::npos) searchFrom_ = input_.size();
+    return end;
 }
 
 std::string TDevToolsPipe::EndDescription() {

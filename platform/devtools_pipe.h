@@ -88,6 +88,9 @@ private:
     void ReadAvailable();
     void FlushOutput();
     void Dispatch();
+    // The end (NUL) of the first message not yet handled, npos while it has
+    // not arrived whole.
+    std::size_t NextMessageEnd();
     void PipeClosed(const std::string& reason);
     // Waits up to graceMs for the child to end, then kills it; reaps it.
     void Reap(int graceMs);
@@ -104,6 +107,10 @@ private:
     // messages are dropped in bulk, so that a read of many small messages
     // costs time in its length only.
     std::size_t inputStart_ = 0;
+    // Where the search for the next message's end goes on: the bytes before
+    // it were searched already, so that one message that comes in many reads
+    // costs time in its length only.
+    std::size_t searchFrom_ = 0;
     std::string output_;
     int nextId_ = 0;
     bool dispatching_ = false;

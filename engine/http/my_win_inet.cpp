@@ -343,6 +343,11 @@ bool TMyWinInet::RunRequest() {
         // (time-out, close, abort or a broken transfer), so a second query
         // would fail at once.
         if (!request->QueryDataAvailable(available)) {
+            // The abort poll ended the wait (the handles are still ours): the
+            // abort is noticed as at any check point inside a request, with
+            // the same line wherever it came.
+            if (request->LastError() == kInetErrorOperationCancelled && hRequest.load() != nullptr && CheckPoint(11))
+                return false;
             Log(1, FailureLine("InternetQueryDataAvailable", request->LastError()));
             Log(1, "ZOV> done (InternetQueryDataAvailable)");
             ErrorCode = 3;

@@ -338,17 +338,22 @@ TEST_F(LogDialogTest, AbortEndsADrippingBodyWithATimeoutLine) {
     // Eighty seconds of body unless aborted.
     server.Answer("/slow", THttpScript().Send(HeadOf(8000, "text/plain")).Drip(body, 100, 1000));
     ShowWith(server.Url("/slow"));
-    dialog->pbGET->click();
-    ASSERT_TRUE(Eventually([this] { return HasLine(dialog->MemoLog, "cmd> Send request done"); }));
-    QElapsedTimer timer;
-    timer.start();
-    dialog->pbAbort->click();
-    ASSERT_TRUE(Eventually([this] { return !dialog->Busy; }));
-    // Far sooner than the body's eighty seconds, also on a busy machine.
-    EXPECT_LT(timer.elapsed(), 30000);
-    EXPECT_TRUE(HasLineStarting(dialog->MemoLog, "error> timeout #"));
-    EXPECT_EQ(Buttons(), (TButtons{true, true, false}));
-    EXPECT_EQ(LogCaption(), "Logfile  (" + std::to_string(dialog->MemoLog->GetLines()->Count()) + ")  ");
+    // Wherever the abort lands after the send, among the header lines or
+    // while the body is awaited, it ends in the same line.
+    for (const std::string shown : {"cmd> Send request done", "Statuscode: 200"}) {
+        SCOPED_TRACE(shown);
+        dialog->pbGET->click();
+        ASSERT_TRUE(Eventually([&] { return HasLine(dialog->MemoLog, shown); }));
+        QElapsedTimer timer;
+        timer.start();
+        dialog->pbAbort->click();
+        ASSERT_TRUE(Eventually([this] { return !dialog->Busy; }));
+        // Far sooner than the body's eighty seconds, also on a busy machine.
+        EXPECT_LT(timer.elapsed(), 30000);
+        EXPECT_TRUE(HasLineStarting(dialog->MemoLog, "error> timeout #"));
+        EXPECT_EQ(Buttons(), (TButtons{true, true, false}));
+        EXPECT_EQ(LogCaption(), "Logfile  (" + std::to_string(dialog->MemoLog->GetLines()->Count()) + ")  ");
+    }
 
     // The next GET starts without the old abort request.
     server.Answer("/quick", THttpScript::Response(200, {"Content-Type: text/plain"}, "done"));

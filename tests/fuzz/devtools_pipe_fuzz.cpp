@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <QCoreApplication>
@@ -40,12 +41,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input = bvfuzz::WriteInputFile("pipe-input", bvfuzz::AsText(data, size));
     const std::string& script = BrowserScript(input);
 
-    // What the pipe must deliver: the non-empty objects among the pieces.
+    // What the pipe must deliver: the non-empty objects among the pieces. A
+    // piece equal to the one before counts as that one did: the large inputs
+    // repeat one piece many times, and parsing each copy here too would
+    // double what a replay costs.
     std::size_t expected = 0;
     const std::string_view text = bvfuzz::AsText(data, size);
+    std::optional<std::string_view> previous;
+    bool previousCounts = false;
     for (std::size_t from = 0, end; (end = text.find('\0', from)) != std::string_view::npos; from = end + 1) {
-        const QByteArray piece(text.data() + from, static_cast<qsizetype>(end - from));
-        if (!QJsonDocument::fromJson(piece).object().isEmpty()) ++expected;
+        const std::string_view piece = text.substr(from, end - from);
+        if (piece != previous) {
+            previous = piece;
+            previousCounts = !QJsonDocument::fromJson(QByteArray(piece.data(), static_cast<qsizetype>(piece.size())))
+                                  .object()
+                                  .isEmpty();
+        }
+        if (previousCounts) ++expected;
     }
 
     std::size_t messages = 0;

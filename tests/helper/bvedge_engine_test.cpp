@@ -10,6 +10,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +35,9 @@ struct TStandIn {
     // The document's response object, sent with the page's load events after
     // Page.navigate; empty: the page never loads.
     std::string response;
+    // Where it would end it goes silent instead: its pipe stays open and
+    // nothing more comes.
+    bool goesSilent = false;
 };
 
 // Commands come on fd 3 and replies go out on fd 4, each message ended by a
@@ -42,10 +47,11 @@ id_re='"id":([0-9]+)'
 method_re='"method":"([^"]+)"'
 reply() { printf '{"id":%s,"result":%s}\0' "$1" "$2" >&4; }
 event() { printf '{"method":"%s","sessionId":"S1","params":%s}\0' "$1" "$2" >&4; }
+end_here() { [ "$GOES_SILENT" = yes ] && exec sleep 600; exit 0; }
 while IFS= read -r -d '' msg <&3; do
     [[ $msg =~ $id_re ]] && id=${BASH_REMATCH[1]}
     [[ $msg =~ $method_re ]] && method=${BASH_REMATCH[1]}
-    [ "$method" = "$ENDS_AT" ] && [ "$ANSWERS_LAST" = no ] && exit 0
+    [ "$method" = "$ENDS_AT" ] && [ "$ANSWERS_LAST" = no ] && end_here
     case $method in
     Browser.getVersion) reply "$id" '{"product":"StandIn/1.0"}' ;;
     Target.getTargets) reply "$id" '{"targetInfos":[{"targetId":"T1","type":"page","url":"about:blank"}]}' ;;
@@ -61,7 +67,7 @@ while IFS= read -r -d '' msg <&3; do
     Target.getTargetInfo) reply "$id" '{"targetInfo":{"targetId":"T1","type":"page","url":"about:blank"}}' ;;
     *) reply "$id" '{}' ;;
     esac
-    [ "$method" = "$ENDS_AT" ] && exit 0
+    [ "$method" = "$ENDS_AT" ] && end_here
 done
 )sh";
 
@@ -88,10 +94,25 @@ protected:
     std::string StandInBrowser(const std::string& name, const TStandIn& plan) const {
         const std::string path = dir.File(name);
         bvtest::WriteFileBytes(path, "#!/bin/bash\nENDS_AT='" + plan.endsAt +
-                                         "'\nANSWERS_LAST=" + (plan.answersLast ? "yes" : "no") + "\nRESPONSE='" +
+                                         "'\nANSWERS_LAST=" + (plan.answersLast ? "yes" : "no") +
+                                         "\nGOES_SILENT=" + (plan.goesSilent ? "yes" : "no") + "\nRESPONSE='" +
                                          plan.response + "'\n" + kStandInBody);
         ::chmod(path.c_str(), 0755);
         return path;
+    }
+
+    // The job ended with its result and marker far sooner than any wait but
+    // the short one, also on a busy machine, and showed no box. A result
+    // without the page's status has no URL either; none has the page's text.
+    void ExpectEndedAtTheDeadline(const bvtest::TEdgeOutcome& r, qint64 elapsedMs, std::int32_t status,
+                                  const std::string& url) const {
+        EXPECT_LT(elapsedMs, 20000);
+        EXPECT_TRUE(r.closed);
+        EXPECT_TRUE(r.marker);
+        EXPECT_EQ(r.status, status);
+        EXPECT_EQ(r.finalUrl, status == 0 ? "" : url);
+        EXPECT_EQ(r.html, "");
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
     }
 
     THttpTestServer server;
@@ -208,6 +229,116 @@ TEST_F(EdgeEngineTest, DocumentStatusTheEngineMadeUpCountsAsNone) {
         ASSERT_TRUE(r.closed);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.finalUrl, "http://127.0.0.1:9/page");
+    }
+}
+
+// The waits of a job in which only the stage's own deadline is short: an
+// engine that goes silent in that stage can end the job in time only through
+// it.
+TEdgeWaits OnlyThisDeadlineShort(const std::function<void(TEdgeWaits&)>& stage) {
+    TEdgeWaits waits = WaitsOfTenMinutes(1);
+    waits.engineStartMs = 600000;
+    waits.createMs = 600000;
+    stage(waits);
+    return waits;
+}
+
+constexpr int kShortDeadlineMs = 1500;
+void ShortStart(TEdgeWaits& w) { w.engineStartMs = kShortDeadlineMs; }
+void ShortCreation(TEdgeWaits& w) { w.createMs = kShortDeadlineMs; }
+void ShortNavigation(TEdgeWaits& w) { w.navigationMs = kShortDeadlineMs; }
+// The page's HTML and then its URL are asked for; neither comes.
+void ShortPageResult(TEdgeWaits& w) { w.htmlMs = w.sourceMs = kShortDeadlineMs; }
+
+struct TSilence {
+    std::string name;
+    TStandIn standIn;
+    std::function<void(TEdgeWaits&)> stage;
+    // What the result holds: nothing after a silence before the page
+    // loaded; the page's status and URL, without its text, after it.
+    std::int32_t status = 0;
+};
+
+TEST_F(EdgeEngineTest, EngineThatGoesSilentAtAnyStageEndsTheJobAtThatStagesDeadline) {
+    const std::string url = "http://127.0.0.1:9/page";
+    const std::vector<TSilence> cases = {
+        {"before its first answer", TStandIn{"Browser.getVersion", false, "", true}, ShortStart},
+        {"after answering Browser.getVersion", TStandIn{"Browser.getVersion", true, "", true}, ShortCreation},
+        {"after answering Target.getTargets", TStandIn{"Target.getTargets", true, "", true}, ShortCreation},
+        {"after attaching to the page", TStandIn{"Target.attachToTarget", true, "", true}, ShortCreation},
+        {"after answering Page.navigate", TStandIn{"Page.navigate", true, "", true}, ShortNavigation},
+        {"after the page loaded", TStandIn{"Runtime.evaluate", false, Response("http/1.1", 200, "OK"), true},
+         ShortPageResult, 200},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const TSilence& c = cases[i];
+        SCOPED_TRACE(c.name);
+        browserProgram = StandInBrowser("silent-" + std::to_string(i), c.standIn);
+        QElapsedTimer timer;
+        timer.start();
+        const bvtest::TEdgeOutcome r = Run(url, OnlyThisDeadlineShort(c.stage), {}, 30000);
+        ExpectEndedAtTheDeadline(r, timer.elapsed(), c.status, url);
+    }
+}
+
+TEST_F(EdgeEngineTest, RealEngineStoppedAtAnyStageEndsTheJobAtThatStagesDeadline) {
+    std::atomic<pid_t> engine{0};
+    // The browser is stopped once its request for the page reached the
+    // server, before the page's answer.
+    server.AnswerWith("/stopping", [&engine](const bvtest::THttpRequestRecord&) {
+        ::kill(engine.load(), SIGSTOP);
+        return THttpScript::Response(200, {"Content-Type: text/html"}, "<p>Never shown.</p>");
+    });
+    server.Answer("/page", THttpScript::Response(200, {"Content-Type: text/html"}, "<p>The page.</p>"));
+    // When the engine stops: at once (no test), or at the first message that
+    // passes the test.
+    struct TStop {
+        std::string name;
+        std::string target;
+        std::function<bool(const QJsonObject&)> at;
+        std::function<void(TEdgeWaits&)> stage;
+        std::int32_t status = 0;
+    };
+    const auto isMethod = [](const QJsonObject& m, const char* method) {
+        return m.value("method").toString() == method;
+    };
+    bool documentSeen = false;
+    const std::vector<TStop> cases = {
+        {"at its start", "/page", nullptr, ShortStart},
+        {"when it answered Browser.getVersion", "/page",
+         [](const QJsonObject& m) { return m.value("result").toObject().contains("product"); }, ShortCreation},
+        // The server stops it.
+        {"when it asked for the page", "/stopping", [](const QJsonObject&) { return false; }, ShortNavigation},
+        {"when the page had loaded", "/page",
+         [&](const QJsonObject& m) {
+             if (isMethod(m, "Network.responseReceived") &&
+                 m.value("params").toObject().value("type").toString() == "Document")
+                 documentSeen = true;
+             return documentSeen && isMethod(m, "Page.frameStoppedLoading");
+         },
+         ShortPageResult, 200},
+    };
+    for (const TStop& c : cases) {
+        SCOPED_TRACE(c.name);
+        documentSeen = false;
+        QElapsedTimer timer;
+        timer.start();
+        const bvtest::TEdgeOutcome r = Run(
+            server.Url(c.target), OnlyThisDeadlineShort(c.stage),
+            [&](TfrmBVEdgeMain&, TWVLoader& loader) {
+                const pid_t pid = loader.Pipe().Pid();
+                ASSERT_GT(pid, 0);
+                engine = pid;
+                if (!c.at) {
+                    ::kill(pid, SIGSTOP);
+                    return;
+                }
+                loader.Pipe().SetObserver([pid, &c, stopped = false](const QJsonObject& m) mutable {
+                    if (!stopped && c.at(m)) stopped = ::kill(pid, SIGSTOP) == 0;
+                });
+            },
+            30000);
+        ExpectEndedAtTheDeadline(r, timer.elapsed(), c.status, server.Url(c.target));
     }
 }
 

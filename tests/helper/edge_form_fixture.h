@@ -109,6 +109,9 @@ protected:
             form.FormShow();
             loop.exec();
         }
+        // As the program ends a job's browser: at once, also one that has
+        // stopped answering.
+        loader.Pipe().Close(0);
         TMySimpleIni result;
         result.LoadFromFile(JobFile());
         outcome.marker = MyFileExists(ChangeFileExt(JobFile(), ".done"));

@@ -41,13 +41,17 @@ protected:
         ::chmod(path.c_str(), 0755);
         return path;
     }
-    // Processes events until the condition holds; False after ms.
-    static bool WaitFor(const std::function<bool()>& condition, int ms = 5000) {
+    // Processes events (through `pump`) until the condition holds; False
+    // after ms. Events run nowhere else, so a pump that catches sees all that
+    // the handlers throw.
+    static bool WaitFor(
+        const std::function<bool()>& condition, int ms = 5000,
+        const std::function<void()>& pump = [] { QCoreApplication::processEvents(); }) {
         QElapsedTimer timer;
         timer.start();
         while (!condition()) {
             if (timer.elapsed() > ms) return false;
-            QCoreApplication::processEvents();
+            pump();
             QThread::msleep(2);
         }
         return true;
@@ -158,15 +162,18 @@ TEST_F(DevToolsPipeTest, WhatAnObserverThrowsLeavesTheRestOfTheMessagesInOrder) 
     ASSERT_TRUE(pipe.Start(Script("echo-browser", "exec cat <&3 >&4"), dir.File("data"), error)) << error;
     for (const char* method : {"A", "B", "C", "D"}) pipe.Send(method);
     // The echo may come in one read; the exception must not take the
-    // messages after it along.
-    ASSERT_TRUE(WaitFor([&] {
+    // messages after it along. It leaves the event handling as any other.
+    int caught = 0;
+    const auto pumpCatching = [&caught] {
         try {
             QCoreApplication::processEvents();
         } catch (const std::runtime_error&) {
+            ++caught;
         }
-        return handled.size() >= 3;
-    }));
+    };
+    ASSERT_TRUE(WaitFor([&] { return handled.size() >= 3; }, 5000, pumpCatching));
     EXPECT_EQ(thrown, 1);
+    EXPECT_EQ(caught, 1);
     EXPECT_EQ(handled, (std::vector<QString>{"A", "C", "D"}));
 }
 

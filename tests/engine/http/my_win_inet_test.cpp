@@ -625,6 +625,29 @@ TEST_F(MyWinInetTest, AbortDuringAStalledSendGivesErrorCode6) {
     EXPECT_EQ(CountHolding("send failed"), 0);
 }
 
+TEST_F(MyWinInetTest, AbortWhileTheBodyIsAwaitedEndsAtACheckPointLikeAnyAbortInsideARequest) {
+    THttpTestServer server;
+    server.Answer("/stall", THttpScript().Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n").Stall());
+    TMyWinInet client;
+    Prepare(client, server.Url("/stall"));
+    // The filter runs right before the body. Then the check point before the
+    // first block asks once, and the wait for the block asks at every slice:
+    // the second answer after the filter is the wait's.
+    std::atomic<bool> bodyNext{false};
+    std::atomic<int> asked{0};
+    client.OnBeforeDocDownload = [&](TMyWinInet&, const std::string&, std::int32_t, std::int32_t&, bool&) {
+        bodyNext = true;
+    };
+    client.OnCheckAbort = [&](TMyWinInet&, bool& a) { a = bodyNext && ++asked >= 2; };
+    EXPECT_FALSE(client.Get());
+    EXPECT_EQ(client.ErrorCode, 6);
+    EXPECT_EQ(client.StatusCode, 200);
+    EXPECT_EQ(Count("error> timeout #11"), 1);
+    EXPECT_EQ(LevelOf("error> timeout #11"), 3);
+    EXPECT_EQ(CountHolding("InternetQueryDataAvailable"), 0);
+    EXPECT_EQ(Texts().back(), "cmd> Close");
+}
+
 TEST_F(MyWinInetTest, CredentialsFromTheUrlAnswerTheChallenge) {
     THttpTestServer server;
     server.AnswerWith("/private", [](const bvtest::THttpRequestRecord& r) {
