@@ -42,17 +42,20 @@ std::string UrlEncode(std::string_view s) {
     return out;
 }
 
-std::string UrlDecode(std::string_view s) {
+std::string UrlDecode(std::string_view s, bool (*decodes)(unsigned char)) {
     if (s.find('%') == std::string_view::npos) return std::string(s);
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(s[i]);
+            const auto b = static_cast<unsigned char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
+            if (decodes == nullptr || decodes(b)) {
+                out.push_back(static_cast<char>(b));
+                i += 2;
+                continue;
+            }
         }
+        out.push_back(s[i]);
     }
     return out;
 }

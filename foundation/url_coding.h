@@ -8,8 +8,9 @@
 // hexadecimal digits.
 std::string UrlEncode(std::string_view s);
 // "%" + two hexadecimal digits becomes that byte; everything else (also "+")
-// is copied.
-std::string UrlDecode(std::string_view s);
+// is copied. With `decodes`, only the escapes of the bytes it accepts are
+// read; the others stay as written.
+std::string UrlDecode(std::string_view s, bool (*decodes)(unsigned char) = nullptr);
 
 // The text from the last "#" on when it is an in-page anchor, else empty.
 std::string GetUrlAnchor(std::string_view url);

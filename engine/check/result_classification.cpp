@@ -241,39 +241,13 @@ std::string UrlFileNamePart(std::string_view url) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    const char l = AsciiLowerChar(c);
-    return l >= 'a' && l <= 'f' ? l - 'a' + 10 : -1;
-}
-
 // Bytes that a request line, or a browser, writes in percent form without
 // changing the address: blanks and control bytes, bytes from 0x7F on, and
-// the printable characters that no URL holds raw.
+// the printable characters that no URL holds raw. "%2F" and the other
+// escapes that do change an address stay.
 bool IsEscapedOnTheWire(unsigned char b) {
     return b <= 0x20 || b >= 0x7F ||
            std::string_view("\"<>`{}|^'").find(static_cast<char>(b)) != std::string_view::npos;
-}
-
-// The URL with such bytes read back from their percent form; "%2F" and the
-// other escapes that do change an address stay.
-std::string UnescapeWireBytes(std::string_view url) {
-    std::string out;
-    out.reserve(url.size());
-    for (std::size_t i = 0; i < url.size(); ++i) {
-        if (url[i] == '%' && i + 2 < url.size()) {
-            const int hi = HexDigitValue(url[i + 1]);
-            const int lo = HexDigitValue(url[i + 2]);
-            const auto b = static_cast<unsigned char>(hi * 16 + lo);
-            if (hi >= 0 && lo >= 0 && IsEscapedOnTheWire(b)) {
-                out += static_cast<char>(b);
-                i += 2;
-                continue;
-            }
-        }
-        out += url[i];
-    }
-    return out;
 }
 
 // The address as the server saw it: the host as sent (Punycode), bytes of
@@ -281,7 +255,7 @@ std::string UnescapeWireBytes(std::string_view url) {
 // "www." removed and without trailing "/".
 std::string RedirectKey(std::string_view url) {
     return ExcludeTrailingSlashes(
-        StrReplaceAll(LowerCaseUtf8(UnescapeWireBytes(IdnEncodeUrl(url))), "www.", "", false));
+        StrReplaceAll(LowerCaseUtf8(UrlDecode(IdnEncodeUrl(url), IsEscapedOnTheWire)), "www.", "", false));
 }
 
 struct TResultPair {

@@ -24,6 +24,14 @@ TEST(UrlDecode, DecodesOnlyCompleteEscapes) {
     EXPECT_EQ(UrlDecode(UrlEncode("a/b c?é")), "a/b c?é");
 }
 
+TEST(UrlDecode, OnlyTheBytesAskedFor) {
+    const auto blankOrHigh = [](unsigned char b) { return b == ' ' || b >= 0x80; };
+    const Pairs cases = {
+        {"a%20b%2Fc", "a b%2Fc"}, {"%C3%a9%41", "é%41"}, {"%2%20", "%2 "}, {"%%20", "% "}, {"%2F%", "%2F%"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(UrlDecode(in, blankOrHigh), out) << in;
+}
+
 TEST(UrlAnchor, OnlyInPageAnchorsCount) {
     struct Case {
         const char* url;
