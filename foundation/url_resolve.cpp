@@ -136,17 +136,17 @@ std::string BuildAbsoluteUrl(std::string_view linkIn, std::string_view scheme, s
     std::string baseDir = ReplaceChar(baseDirIn, '\\', '/');
     const bool queryOrAnchor = !link.empty() && (link[0] == '?' || link[0] == '#');
     // A link that begins with a scheme of its own is absolute whatever the
-    // scheme ("about:blank", "sms:1", "x-app:open"); "./about:blank" is a
-    // relative path.
-    const bool ownScheme = !LinkScheme(link).empty();
-
+    // scheme ("about:blank", "sms:1", "x-app:open"), and so is a "//" link
+    // once the page's scheme stands before it. Told before "./" goes:
+    // "./about:blank" and "./mailto:a" are relative paths.
+    bool absolute = !LinkScheme(link).empty();
     if (StartsWith(link, "//")) link = std::string(scheme) + ":" + link;
+    for (const std::string_view prefix : kAbsolutePrefixes)
+        if (AsciiStartsText(link, prefix)) absolute = true;
+
     if (StartsWith(link, "./")) link.erase(0, 2);
     if (link.empty()) link = "/";
-    if (hostPort.empty()) return link;
-    if (ownScheme || AsciiStartsText(link, "MAILTO:") || AsciiStartsText(link, "TEL:")) return link;
-    for (const std::string_view prefix : kAbsolutePrefixes)
-        if (AsciiStartsText(link, prefix)) return link;
+    if (hostPort.empty() || absolute) return link;
 
     if (!queryOrAnchor) baseDir = IncludeTrailingSlash(baseDir);
 

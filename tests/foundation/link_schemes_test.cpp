@@ -66,6 +66,7 @@ TEST(LinkSchemes, ResolvedAsABrowserResolvesThem) {
         {"", kPage, "http:../x", "http://h.test/x"},
         {"", kPage, "http:?q=1", "http://h.test/dir/page.htm?q=1"},
         {"", kPage, "http:ab:c", "http://h.test/dir/ab:c"},
+        {"", kPage, "http:mailto:a@b.test", "http://h.test/dir/mailto:a@b.test"},
         {"", "http://h.test/dir/page.htm?p=1#f", "http:", "http://h.test/dir/page.htm?p=1"},
         {"", "https://h.test/dir/page.htm", "https:/x", "https://h.test/x"},
         {"http://b.test/base/", kPage, "http:x", "http://b.test/base/x"},
@@ -77,6 +78,10 @@ TEST(LinkSchemes, ResolvedAsABrowserResolvesThem) {
         {"", kPage, "file:/data/a.htm", "file:///data/a.htm"},
         // A path that only looks like a scheme.
         {"", kPage, "./about:blank", "http://h.test/dir/about:blank"},
+        {"", kPage, "./mailto:a@b.test", "http://h.test/dir/mailto:a@b.test"},
+        {"", kPage, "./TEL:123", "http://h.test/dir/TEL:123"},
+        {"", kPage, "./magnet:?xt=1", "http://h.test/dir/magnet:?xt=1"},
+        {"", kPage, "./ftp://o.test/x", "http://h.test/dir/ftp://o.test/x"},
         {"", kPage, "x/y:z", "http://h.test/dir/x/y:z"},
         {"", kPage, "1x:y", "http://h.test/dir/1x:y"},
         // A base that names no folder is passed over.
