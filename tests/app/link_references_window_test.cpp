@@ -8,8 +8,6 @@
 #include <QTreeView>
 #include <QUrl>
 
-#include "controls/button.h"
-#include "controls/task_dialog.h"
 #include "engine/check/check_test_world.h"
 #include "engine/sources/bookmark_list.h"
 #include "engine/sources/bookmark_rows.h"
@@ -63,24 +61,6 @@ protected:
     TDocumentOpener previousOpener;
 };
 
-// Answers the first task dialog that shows with the button of the caption.
-void AnswerTaskDialog(QObject* context, const std::string& caption, bool& answered) {
-    auto* poll = new QTimer(context);
-    QObject::connect(poll, &QTimer::timeout, context, [poll, caption, &answered] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<TMyTaskDialog*>(top);
-            if (dialog == nullptr || !dialog->isVisible()) continue;
-            poll->stop();
-            poll->deleteLater();
-            for (TButton* button : dialog->ButtonList)
-                if (button->text().toStdString() == caption) button->click();
-            answered = true;
-            return;
-        }
-    });
-    poll->start(10);
-}
-
 TEST_F(LinkReferencesWindow, TheCheckAsksShowsCopiesAndOpensTheAddressABrowserHolds) {
     server.AnswerOthersWith([](const bvtest::THttpRequestRecord&) {
         return bvtest::THttpScript::Response(200, {"Content-Type: text/html"}, bvtest::NormalPage("A page"));
@@ -96,11 +76,11 @@ TEST_F(LinkReferencesWindow, TheCheckAsksShowsCopiesAndOpensTheAddressABrowserHo
     bvtest::InjectCommandLine({"File=\"" + page + "\"", "/check", "/exit"});
 
     TfrmMain& w = Create();
-    bool answered = false;
+    bvtest::TShownBox box;
     // "OK" keeps the window open for the commands below.
-    AnswerTaskDialog(&w, "OK", answered);
+    bvtest::AnswerTaskDialog(&w, "OK", "exit_box", box);
     Open();
-    ASSERT_TRUE(bvtest::WaitInLoop([&] { return answered && !Engine().IsCheckRunning; }, 60000));
+    ASSERT_TRUE(bvtest::WaitInLoop([&] { return box.answered && !Engine().IsCheckRunning; }, 60000));
     bvtest::SaveScreenshot(&w, "link_references_window");
 
     std::multiset<std::string> targets;

@@ -3,8 +3,6 @@
 // checked against the test server (with the browser recheck answering), and
 // the exit box offers to close, which saves.
 
-#include "controls/button.h"
-#include "controls/qv_htm_label.h"
 #include "controls/task_dialog.h"
 #include "engine/check/check_test_world.h"
 #include "engine/sources/bookmark_list.h"
@@ -23,36 +21,6 @@ protected:
     bvtest::THttpTestServer server;
 };
 
-// What the dialog on the screen showed when the test answered it.
-struct TShownBox {
-    std::string text;
-    std::vector<std::string> buttons;
-};
-
-// Answers the first task dialog that shows with the button of the caption.
-void AnswerTaskDialog(QObject* context, const std::string& caption, TShownBox& shown,
-                      const std::function<void()>& beforeAnswer) {
-    auto* poll = new QTimer(context);
-    QObject::connect(poll, &QTimer::timeout, context, [poll, caption, &shown, beforeAnswer] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<TMyTaskDialog*>(top);
-            if (dialog == nullptr || !dialog->isVisible()) continue;
-            poll->stop();
-            poll->deleteLater();
-            shown.text = dialog->QVHtmLabel1->Caption().toStdString();
-            shown.buttons = dialog->ButtonCaptions;
-            // The text label takes its height at its first paint.
-            dialog->grab();
-            bvtest::SaveScreenshot(dialog, "exit_box");
-            beforeAnswer();
-            for (TButton* button : dialog->ButtonList)
-                if (button->text().toStdString() == caption) button->click();
-            return;
-        }
-    });
-    poll->start(10);
-}
-
 TEST_F(MainWindowEndToEnd, FileCheckAndExitFromTheCommandLine) {
     const std::string ok = server.Url("/ok");
     const std::string gone = server.Url("/gone");
@@ -69,8 +37,8 @@ TEST_F(MainWindowEndToEnd, FileCheckAndExitFromTheCommandLine) {
     bvtest::InjectCommandLine({"File=\"" + page + "\"", "/check", "/exit"});
 
     TfrmMain& w = Create();
-    TShownBox box;
-    AnswerTaskDialog(&w, "Exit", box, [&] { bvtest::SaveScreenshot(&w, "main_window"); });
+    bvtest::TShownBox box;
+    bvtest::AnswerTaskDialog(&w, "Exit", "exit_box", box, [&] { bvtest::SaveScreenshot(&w, "main_window"); });
     Open();
     ASSERT_TRUE(bvtest::WaitInLoop([&] { return !w.isVisible(); }, 60000));
 

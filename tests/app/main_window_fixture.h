@@ -17,12 +17,16 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/main_window.h"
+#include "controls/button.h"
+#include "controls/qv_htm_label.h"
+#include "controls/task_dialog.h"
 #include "controls/qv_tool_bar.h"
 #include "diagnostics/crash_dialog.h"
 #include "diagnostics/exception_reporter.h"
@@ -145,6 +149,40 @@ protected:
     std::vector<std::string> crashReports;
     std::vector<bool> crashOnMainThread;
 };
+
+// What the task dialog on the screen showed when the test answered it.
+struct TShownBox {
+    bool answered = false;
+    std::string text;
+    std::vector<std::string> buttons;
+};
+
+// Answers the first task dialog that shows with the button of the caption:
+// notes what it shows, saves its picture as `shot`, runs beforeAnswer and
+// clicks.
+inline void AnswerTaskDialog(QObject* context, const std::string& caption, const std::string& shot, TShownBox& shown,
+                             const std::function<void()>& beforeAnswer = {}) {
+    auto* poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, caption, shot, &shown, beforeAnswer] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<TMyTaskDialog*>(top);
+            if (dialog == nullptr || !dialog->isVisible()) continue;
+            poll->stop();
+            poll->deleteLater();
+            shown.text = dialog->QVHtmLabel1->Caption().toStdString();
+            shown.buttons = dialog->ButtonCaptions;
+            // The text label takes its height at its first paint.
+            dialog->grab();
+            SaveScreenshot(dialog, shot);
+            if (beforeAnswer) beforeAnswer();
+            for (TButton* button : dialog->ButtonList)
+                if (button->text().toStdString() == caption) button->click();
+            shown.answered = true;
+            return;
+        }
+    });
+    poll->start(10);
+}
 
 // The test program's start: the tracer, the exception-reporting application
 // object on the offscreen platform, the reporter, the case table. Unless
