@@ -14,13 +14,10 @@
 #include <QSize>
 #include <QStandardPaths>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "foundation/ini_file.h"
 #include "platform/processes.h"
@@ -39,15 +36,6 @@ namespace fs = std::filesystem;
 
 std::string g_noServer;
 std::string g_display;
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
@@ -204,7 +192,8 @@ protected:
         TProgramStart wm{openbox.toStdString(), "--sm-disable", "", environment};
         wm.ownProcessGroup = true;
         ASSERT_TRUE(windowManager.Start(wm));
-        ASSERT_TRUE(WaitUntil([&] { return display->WindowManagerRuns(); }, 30000)) << "openbox did not come up";
+        ASSERT_TRUE(bvtest::SleepUntil([&] { return display->WindowManagerRuns(); }, 30000))
+            << "openbox did not come up";
         const std::string data = dir.File("config") + "/tollav/QV-Brokvine";
         fs::create_directories(data);
         ini = data + "/brokvine.ini";
@@ -218,7 +207,7 @@ protected:
     Window StartProgram(TChildProcess& program) {
         Window window = 0;
         if (program.Start(start))
-            WaitUntil([&] { return (window = display->FramedWindowOf(program.Pid())) != 0; }, 30000);
+            bvtest::SleepUntil([&] { return (window = display->FramedWindowOf(program.Pid())) != 0; }, 30000);
         return window;
     }
 
@@ -249,14 +238,14 @@ TEST_F(MainWindowPlace, FrameStaysWhereItWasFromStartToStart) {
         ASSERT_NE(window, 0u) << "the main window did not show";
         // The window manager places the frame as the program asks.
         const QPoint wanted(place.left, place.top);
-        const bool placed = WaitUntil([&] { return display->FramePosition(window) == wanted; }, 5000);
-        WaitUntil([&] { return display->Painted(window); }, 5000);
+        const bool placed = bvtest::SleepUntil([&] { return display->FramePosition(window) == wanted; }, 5000);
+        bvtest::SleepUntil([&] { return display->Painted(window); }, 5000);
         bvtest::SaveScreenshot(display->Grab(), "start-" + std::to_string(round));
         EXPECT_TRUE(placed) << "frame at " << display->FramePosition(window).x() << ","
                             << display->FramePosition(window).y() << ", saved at " << wanted.x() << "," << wanted.y();
 
         display->Close(window);
-        ASSERT_TRUE(WaitUntil([&] { return program.HasEnded(); }, 30000)) << "the program did not end";
+        ASSERT_TRUE(bvtest::SleepUntil([&] { return program.HasEnded(); }, 30000)) << "the program did not end";
         EXPECT_EQ(TMyIniFile(ini).ReadInteger("General", "version", 0), 400) << "the close saved nothing";
         EXPECT_EQ(SavedPlace(ini), place);
     }
@@ -280,14 +269,14 @@ TEST_F(MainWindowPlace, BoundsOffTheScreenOpenTheWindowWholeOnIt) {
         const TEndAtExit endProgram{program};
         const Window window = StartProgram(program);
         ASSERT_NE(window, 0u) << "the main window did not show";
-        const bool whole = WaitUntil([&] { return screen.contains(display->FrameRect(window)); }, 5000);
-        WaitUntil([&] { return display->Painted(window); }, 5000);
+        const bool whole = bvtest::SleepUntil([&] { return screen.contains(display->FrameRect(window)); }, 5000);
+        bvtest::SleepUntil([&] { return display->Painted(window); }, 5000);
         bvtest::SaveScreenshot(display->Grab(), std::string("off-screen-") + (c.saved.left < 0 ? "large" : "edges"));
         const QRect frame = display->FrameRect(window);
         EXPECT_TRUE(whole) << "frame at " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                            << frame.height() << " on " << screen.width() << "x" << screen.height();
         display->Close(window);
-        ASSERT_TRUE(WaitUntil([&] { return program.HasEnded(); }, 30000)) << "the program did not end";
+        ASSERT_TRUE(bvtest::SleepUntil([&] { return program.HasEnded(); }, 30000)) << "the program did not end";
     }
 }
 

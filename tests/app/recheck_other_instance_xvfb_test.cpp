@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -36,16 +35,6 @@ using bvtest::THttpScript;
 std::string g_noServer;
 std::string g_display;
 
-template <typename Condition>
-bool WaitUntil(Condition condition, int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 TEST(RecheckOtherInstance, AnotherInstanceStartingAndClosingLeavesOurRecheckAlone) {
     if (!g_noServer.empty()) GTEST_SKIP() << g_noServer;
     bvtest::EngineTestEnv env;
@@ -65,7 +54,7 @@ TEST(RecheckOtherInstance, AnotherInstanceStartingAndClosingLeavesOurRecheckAlon
     server.AnswerWith("/wall", [&](const THttpRequestRecord& r) {
         if (r.Header("sec-ch-ua").empty())
             return THttpScript::Response(403, {"Content-Type: text/html"}, "<html><body>Bots keep out</body></html>");
-        WaitUntil([&] { return release.load(); }, 60000);
+        bvtest::SleepUntil([&] { return release.load(); }, 60000);
         return THttpScript::Response(200, {"Content-Type: text/html"},
                                      "<html><head><title>Welcome</title></head><body>Welcome, human.</body></html>");
     });
@@ -82,7 +71,7 @@ TEST(RecheckOtherInstance, AnotherInstanceStartingAndClosingLeavesOurRecheckAlon
         RunEdgeHelper(server.Url("/wall"), status, finalUrl, headers, page);
         done = true;
     });
-    const bool asked = WaitUntil(browserAsked, 60000);
+    const bool asked = bvtest::SleepUntil(browserAsked, 60000);
 
     // The other instance, on folders of its own.
     const std::string other = env.Dir().File("other");
@@ -98,15 +87,15 @@ TEST(RecheckOtherInstance, AnotherInstanceStartingAndClosingLeavesOurRecheckAlon
     bool closed = false;
     if (asked && display.IsOpen() && instance.Start(start)) {
         Window window = 0;
-        started = WaitUntil([&] { return (window = display.WindowOf(instance.Pid())) != 0; }, 30000);
+        started = bvtest::SleepUntil([&] { return (window = display.WindowOf(instance.Pid())) != 0; }, 30000);
         if (started) {
             display.Close(window);
-            closed = WaitUntil([&] { return instance.HasEnded(); }, 30000);
+            closed = bvtest::SleepUntil([&] { return instance.HasEnded(); }, 30000);
         }
     }
     instance.Kill();
     release = true;
-    const bool answered = WaitUntil([&] { return done.load(); }, 60000);
+    const bool answered = bvtest::SleepUntil([&] { return done.load(); }, 60000);
     recheck.join();
 
     ASSERT_TRUE(asked);

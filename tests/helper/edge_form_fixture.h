@@ -11,8 +11,10 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "diagnostics/exception_reporter.h"
@@ -24,6 +26,7 @@
 #include "foundation/simple_ini.h"
 #include "helper/bvedge_main_form.h"
 #include "platform/headless_browser.h"
+#include "platform/private_temp.h"
 #include "support/test_support.h"
 
 namespace bvtest {
@@ -49,6 +52,35 @@ inline TEdgeWaits ShortWaits() {
     waits.htmlMs = 5000;
     return waits;
 }
+
+// While it lives, TMPDIR is a short private folder, as the program's runner
+// gives its helper one: the browser's socket below it fits whatever TMPDIR
+// the tests run under.
+class TBrowserTmpDir {
+public:
+    TBrowserTmpDir() : path_(MakePrivateTempFolder("bv", kBrowserTempFolderMax)) {
+        if (path_.empty()) {
+            ADD_FAILURE() << "no short private folder";
+            return;
+        }
+        if (const char* old = std::getenv("TMPDIR")) old_ = old;
+        ::setenv("TMPDIR", path_.c_str(), 1);
+    }
+    ~TBrowserTmpDir() {
+        if (path_.empty()) return;
+        if (old_)
+            ::setenv("TMPDIR", old_->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        DeleteFolderContents(path_, true);
+    }
+    TBrowserTmpDir(const TBrowserTmpDir&) = delete;
+    TBrowserTmpDir& operator=(const TBrowserTmpDir&) = delete;
+
+private:
+    std::string path_;
+    std::optional<std::string> old_;
+};
 
 class EdgeFormTest : public ::testing::Test {
 public:
@@ -126,6 +158,7 @@ protected:
     }
 
     TempDir dir;
+    const TBrowserTmpDir browserTmp;
     // The engine Run starts.
     std::string browserProgram = "chromium";
 };

@@ -121,13 +121,15 @@ TEST(PrivateTemp, SpareFolderIsNewPrivateAndRecognisedOnlyAsMade) {
 TEST(PrivateTemp, ShortFolderLeavesATmpDirThatIsTooLong) {
     const bvtest::TmpDirOfLength tmp(100);
     const std::string uid = std::to_string(::getuid());
+    // 100 bytes, or more under a TMPDIR that was long already.
+    const std::size_t tmpLength = tmp.Path().size();
     const struct {
         std::size_t maxLength;
         std::string in;
     } cases[] = {
-        {200, tmp.Path() + "/tollav-" + uid + "/"},
-        {100 + 8 + uid.size() + 9, tmp.Path() + "/tollav-" + uid + "/"},
-        {100 + 8 + uid.size() + 8, std::string(P_tmpdir) + "/tollav-" + uid + "/"},
+        {tmpLength + 100, tmp.Path() + "/tollav-" + uid + "/"},
+        {tmpLength + 8 + uid.size() + 9, tmp.Path() + "/tollav-" + uid + "/"},
+        {tmpLength + 8 + uid.size() + 8, std::string(P_tmpdir) + "/tollav-" + uid + "/"},
         {62, std::string(P_tmpdir) + "/tollav-" + uid + "/"},
     };
     for (const auto& c : cases) {

@@ -42,9 +42,10 @@ private:
 };
 
 // Points TMPDIR at a fresh folder whose full path has exactly `length`
-// bytes (made inside the system temp folder, so longer than it) while it lives,
-// then puts the old value back and removes the folder with its contents.
-// Programs started meanwhile inherit it.
+// bytes, or more when the system temp folder is already nearly as long (it
+// is made inside it), while it lives, then puts the old value back and
+// removes the folder with its contents. Programs started meanwhile inherit
+// it.
 class TmpDirOfLength {
 public:
     explicit TmpDirOfLength(std::size_t length);
