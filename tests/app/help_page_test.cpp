@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -16,10 +20,13 @@
 #include <vector>
 
 #include "app/about_dialog.h"
+#include "controls/message_box_hook.h"
 #include "controls/qv_link_label.h"
 #include "engine/sources/program_paths.h"
+#include "foundation/canvas.h"
 #include "foundation/shell_open.h"
 #include "main_window_fixture.h"
+#include "support/text_ink.h"
 
 namespace {
 
@@ -35,6 +42,22 @@ protected:
     void TearDown() override {
         SetDocumentOpener(std::move(previousOpener_));
         MainWindowTest::TearDown();
+    }
+
+    // The ways to the help after F1: Help > Help, Help > Homepage and both
+    // links of the about box; the about box and the window are saved.
+    static void UseTheMenusAndTheAboutLinks(TfrmMain& w) {
+        w.mnuHelpContents->trigger();
+        w.mnuHelpHomepage->trigger();
+        {
+            TdlgAbout about(&w);
+            about.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+            bvtest::SaveScreenshot(&about, "help_about_box");
+            QTest::mouseClick(about.HelpLink, Qt::LeftButton);
+            QTest::mouseClick(about.HomepageLink, Qt::LeftButton);
+        }
+        bvtest::SaveScreenshot(&w, "help_main_window");
     }
 
     std::vector<QUrl> opened;
@@ -62,17 +85,7 @@ TEST_F(HelpPageTest, HelpHomepageAndTheAboutLinksOpenThePageBesideTheProgram) {
 
     w.ngBookmarks->SetFocus();
     QTest::keyClick(w.ngBookmarks->Tree(), Qt::Key_F1);
-    w.mnuHelpContents->trigger();
-    w.mnuHelpHomepage->trigger();
-    {
-        TdlgAbout about(&w);
-        about.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
-        bvtest::SaveScreenshot(&about, "help_about_box");
-        QTest::mouseClick(about.HelpLink, Qt::LeftButton);
-        QTest::mouseClick(about.HomepageLink, Qt::LeftButton);
-    }
-    bvtest::SaveScreenshot(&w, "help_main_window");
+    ASSERT_NO_FATAL_FAILURE(UseTheMenusAndTheAboutLinks(w));
 
     const std::string folder = QFileInfo(QString::fromUtf8(BV_BROKVINE_PATH)).absolutePath().toStdString();
     const std::string page = folder + "/help.html";
@@ -98,28 +111,77 @@ TEST_F(HelpPageTest, HelpHomepageAndTheAboutLinksOpenThePageBesideTheProgram) {
     }
 }
 
+// A message box as it was up: its picture, where its text lies in it and
+// the text's font.
+struct TShownBox {
+    QImage picture;
+    QRect text;
+    TFont font;
+};
+
+// Shows the request in the program's own box, saves the box's picture once
+// it is up and presses OK; the picture is null when no box came up.
+TShownBox ShowBoxAndSave(const TMessageRequest& request, const std::string& name) {
+    TShownBox shown;
+    QTimer poll;
+    int ticks = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        // At the first tick the box may still be inside its show, before its
+        // own loop runs.
+        if (box == nullptr || ++ticks < 2) return;
+        poll.stop();
+        bvtest::SaveScreenshot(box, name);
+        shown.picture = box->grab().toImage();
+        if (const auto* label = box->findChild<QLabel*>("qt_msgbox_label")) {
+            shown.text = QRect(label->mapTo(box, QPoint(0, 0)), label->size());
+            shown.font = FromQFont(label->font());
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(5);
+    ShowMessageBox(request);
+    return shown;
+}
+
+// The text pixels of the last line of text in the area: up from the lowest
+// text row to the row above it without any.
+QRect LastLineInk(const QImage& image, QRect area) {
+    const QRect all = bvtest::TextInkBounds(image, area);
+    if (all.isEmpty()) return all;
+    int top = all.bottom();
+    while (top > all.top() && bvtest::TextInkCount(image, QRect(area.left(), top - 1, area.width(), 1)) > 0) --top;
+    return bvtest::TextInkBounds(image, QRect(area.left(), top, area.width(), all.bottom() - top + 1));
+}
+
 // Without a desktop that opens it, every way to the help names the page's
 // path in a box, so the user can open it by hand.
 TEST_F(HelpPageTest, HelpThatCannotOpenNamesThePage) {
     TfrmMain& w = Open();
     Engine().ProgramFile = BV_BROKVINE_PATH;
     openerWorks = false;
-    const std::string expected = "The help page could not be opened in a browser. It is found at:\r\n" +
-                                 QFileInfo(QString::fromUtf8(BV_BROKVINE_PATH)).absolutePath().toStdString() +
-                                 "/help.html";
+    const std::string page = QFileInfo(QString::fromUtf8(BV_BROKVINE_PATH)).absolutePath().toStdString() + "/help.html";
+    const std::string expected = "The help page could not be opened in a browser. It is found at:\r\n" + page;
 
+    // The first box, F1's, as the user sees it.
+    TShownBox shown;
+    SetAnswerHook([this, &shown](const TMessageRequest& r) {
+        boxes.push_back(r.text);
+        if (boxes.size() == 1) shown = ShowBoxAndSave(r, "help_box");
+        return IDOK;
+    });
     w.ngBookmarks->SetFocus();
     QTest::keyClick(w.ngBookmarks->Tree(), Qt::Key_F1);
     ASSERT_EQ(boxes, std::vector<std::string>{expected}) << "F1";
-    w.mnuHelpContents->trigger();
-    w.mnuHelpHomepage->trigger();
-    {
-        TdlgAbout about(&w);
-        about.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
-        QTest::mouseClick(about.HelpLink, Qt::LeftButton);
-        QTest::mouseClick(about.HomepageLink, Qt::LeftButton);
-    }
+    // Its last line is the path, drawn whole inside the box.
+    ASSERT_FALSE(shown.picture.isNull()) << "no box came up";
+    ASSERT_FALSE(shown.text.isEmpty()) << "the box has no text";
+    const QRect path = LastLineInk(shown.picture, shown.text);
+    const QRect whole = bvtest::WholeTextInk(&w, shown.font, page);
+    EXPECT_GE(path.width(), whole.width() - 1);
+    EXPECT_GE(path.height(), whole.height() - 1);
+    EXPECT_TRUE(shown.picture.rect().adjusted(1, 1, -1, -1).contains(path));
+    ASSERT_NO_FATAL_FAILURE(UseTheMenusAndTheAboutLinks(w));
     EXPECT_EQ(opened.size(), 5u) << "F1, two menu items, two links";
     EXPECT_EQ(boxes, std::vector<std::string>(5, expected));
 }

@@ -63,6 +63,12 @@ void WriteSavedBounds(const std::string& ini, const TBounds& b) {
     file.WriteInteger("Window", "height", b.height);
 }
 
+// The picture of the window opened with the n-th saved bounds of a test, at
+// this density (each density's run saves into the same folder).
+std::string SavedBoundsPicture(int n) {
+    return "saved_bounds_" + std::to_string(GetScreenPpi()) + "_" + std::to_string(n);
+}
+
 TEST_F(MainWindowDensity, SavedBoundsOffTheScreenBringTheWindowWholeOntoIt) {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     ASSERT_EQ(area, QRect(0, 0, 1920, 1200));
@@ -74,6 +80,7 @@ TEST_F(MainWindowDensity, SavedBoundsOffTheScreenBringTheWindowWholeOntoIt) {
         {"larger than the screen", {-40, -30, 2500, 1600}},
         {"below the bottom edge", {200, 1300, 1000, 500}},
     };
+    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteSavedBounds(IniFile(), c.saved);
@@ -89,17 +96,19 @@ TEST_F(MainWindowDensity, SavedBoundsOffTheScreenBringTheWindowWholeOntoIt) {
             EXPECT_EQ(frame.width(), area.width() - ScaleForDpi(80));
         else
             EXPECT_EQ(w.width(), c.saved.width);
-        bvtest::SaveScreenshot(&w, std::string("saved_bounds_") + (c.saved.width > area.width() ? "large" : "off"));
+        bvtest::SaveScreenshot(&w, SavedBoundsPicture(++n));
         window.reset();
     }
 }
 
 TEST_F(MainWindowDensity, SavedBoundsOnTheScreenAreKeptExactly) {
     const TBounds cases[] = {{100, 80, 1000, 600}, {0, 0, 1900, 1100}, {900, 650, 1000, 500}};
+    int n = 0;
     for (const TBounds& saved : cases) {
         SCOPED_TRACE(std::to_string(saved.left) + "," + std::to_string(saved.top));
         WriteSavedBounds(IniFile(), saved);
         TfrmMain& w = Open();
+        bvtest::SaveScreenshot(&w, SavedBoundsPicture(++n));
         EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(saved.left, saved.top));
         EXPECT_EQ(w.size(), QSize(saved.width, saved.height));
         window.reset();

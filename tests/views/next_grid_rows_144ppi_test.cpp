@@ -30,9 +30,12 @@ const std::vector<std::string> kTexts = {"/_images/gallery_jpg",
 TEST(NextGridRows, RowsHoldTheirTextWholeAtTheScreensDensity) {
     const int ppi = GetScreenPpi();
     SCOPED_TRACE(std::to_string(ppi) + " ppi");
-    bvtest::GridWindow w({ScaleForDpi(320), ScaleForDpi(120)}, true, true, QSize(ScaleForDpi(480), ScaleForDpi(240)));
+    // The grid scales the column widths itself; the window is sized in the
+    // screen's pixels.
+    bvtest::GridWindow w({320, 120}, true, true, QSize(ScaleForDpi(480), ScaleForDpi(240)));
     w.AddRows(0, kTexts);
     w.Show();
+    bvtest::SaveScreenshot(&w.window, "grid_window_" + std::to_string(ppi));
 
     // At least the text's height and 2, and the image's scaled height and 5.
     QTreeView* tree = w.Tree();
