@@ -4,7 +4,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/install-deps.sh"
-bash "$here/scripts/build.sh" release
+# Only what the window starts: the programs, their library, maps and help
+# page (scripts/test.sh builds the rest in the same tree).
+bash "$here/scripts/build.sh" release programs
 exe="$here/build/release/bin/brokvine"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "brokvine needs a desktop session (no DISPLAY or WAYLAND_DISPLAY here): start it from a terminal in that session with: bash $here/scripts/run.sh" >&2
