@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,8 +19,8 @@
 
 namespace {
 
-// Everything the child needs, prepared before fork: after fork only
-// async-signal-safe calls are made.
+// Everything the child needs, prepared before it is made: in a forked
+// child only async-signal-safe calls are made.
 struct TSpawnPlan {
     std::string file;
     std::string folder;
@@ -112,16 +113,88 @@ void ReapBlocking(pid_t pid) {
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
 }
 
+// posix_spawn's attributes and file actions, destroyed when the object goes.
+class TSpawnSetup {
+public:
+    TSpawnSetup() {
+        attrOk_ = posix_spawnattr_init(&attr_) == 0;
+        actionsOk_ = posix_spawn_file_actions_init(&actions_) == 0;
+    }
+    ~TSpawnSetup() {
+        if (attrOk_) posix_spawnattr_destroy(&attr_);
+        if (actionsOk_) posix_spawn_file_actions_destroy(&actions_);
+    }
+    TSpawnSetup(const TSpawnSetup&) = delete;
+    TSpawnSetup& operator=(const TSpawnSetup&) = delete;
+
+    // What ExecChild does before its exec, as attributes: no blocked
+    // signals, SIGPIPE back to its default, the group or session, the folder.
+    bool Prepare(const TSpawnPlan& plan, bool newSession) {
+        if (!attrOk_ || !actionsOk_) return false;
+        sigset_t none;
+        sigemptyset(&none);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+        if (plan.ownGroup) flags |= POSIX_SPAWN_SETPGROUP;
+        if (newSession) flags |= POSIX_SPAWN_SETSID;
+        return posix_spawnattr_setsigmask(&attr_, &none) == 0 &&
+               posix_spawnattr_setsigdefault(&attr_, &defaults) == 0 &&
+               posix_spawnattr_setpgroup(&attr_, 0) == 0 && posix_spawnattr_setflags(&attr_, flags) == 0 &&
+               (plan.folder.empty() || posix_spawn_file_actions_addchdir_np(&actions_, plan.folder.c_str()) == 0);
+    }
+    const posix_spawnattr_t* Attributes() const { return &attr_; }
+    const posix_spawn_file_actions_t* Actions() const { return &actions_; }
+
+private:
+    posix_spawnattr_t attr_{};
+    posix_spawn_file_actions_t actions_{};
+    bool attrOk_ = false;
+    bool actionsOk_ = false;
+};
+
+// Starts the program without copying this process: the C library runs the
+// child in our memory, with us waiting, until its exec. A fork would copy
+// the page tables of the whole process, and every page we write afterwards
+// would take a copy-on-write fault: with a large bookmark list, more than
+// the start itself. A failed exec (no program, folder or permission) is
+// the call's result. Returns the child's id, or -1.
+pid_t SpawnWithoutCopy(const TSpawnPlan& plan, bool newSession) {
+    TSpawnSetup setup;
+    if (!setup.Prepare(plan, newSession)) return -1;
+    char* const* envp = plan.envp.empty() ? environ : plan.envp.data();
+    pid_t pid = 0;
+    const int error = plan.file.find('/') == std::string::npos
+                          ? posix_spawnp(&pid, plan.file.c_str(), setup.Actions(), setup.Attributes(),
+                                         plan.argv.data(), envp)
+                          : posix_spawn(&pid, plan.file.c_str(), setup.Actions(), setup.Attributes(),
+                                        plan.argv.data(), envp);
+    return error == 0 ? pid : -1;
+}
+
 // Returns the child's id (Kept) or 0 (detached modes) on success, -1 on
 // failure. In Kept mode `started` runs with the child's id before the child
-// execs: the child waits on a gate pipe that closes after it.
+// execs: the child, forked, waits on a gate pipe that closes after it.
 pid_t Spawn(const TProgramStart& start, TSpawnMode mode, int delayMs, const std::function<void(pid_t)>& started) {
     if (start.file.empty()) return -1;
     const TSpawnPlan plan(start);
+    const bool gated = mode == TSpawnMode::Kept && started;
+    // Only a start that must run code of ours between the child's making
+    // and its exec (a gate, a delay) forks; both are rare (a stack capture,
+    // a restart just before this process ends).
+    if (mode == TSpawnMode::Kept && !gated) return SpawnWithoutCopy(plan, false);
+    if (mode == TSpawnMode::Detached) {
+        const pid_t pid = SpawnWithoutCopy(plan, true);
+        if (pid < 0) return -1;
+        // The program is our child, in a session of its own; it must not stay
+        // a zombie, and nobody waits for it: a thread of its own does.
+        std::thread([pid] { ReapBlocking(pid); }).detach();
+        return 0;
+    }
     TPipe status;
     TPipe gate;
     if (!status.Open()) return -1;
-    const bool gated = mode == TSpawnMode::Kept && started;
     if (gated && !gate.Open()) return -1;
     const pid_t pid = fork();
     if (pid < 0) return -1;
@@ -133,16 +206,14 @@ pid_t Spawn(const TProgramStart& start, TSpawnMode mode, int delayMs, const std:
             while (read(gate.Read(), &byte, 1) < 0 && errno == EINTR) {}
         }
         if (mode == TSpawnMode::Kept) ExecChild(plan, status.Write(), 0);
-        // Detached: a new session, and a grandchild that init adopts.
+        // Delayed: a new session, and a grandchild that init adopts; it
+        // outlives this process, whose wait would end too soon.
         setsid();
         const pid_t inner = fork();
         if (inner != 0) _exit(inner < 0 ? 127 : 0);
-        if (mode == TSpawnMode::DetachedDelayed) {
-            // Nobody waits for a delayed start: let the parent go at once.
-            status.CloseWrite();
-            ExecChild(plan, -1, delayMs);
-        }
-        ExecChild(plan, status.Write(), 0);
+        // Nobody waits for a delayed start: let the parent go at once.
+        status.CloseWrite();
+        ExecChild(plan, -1, delayMs);
     }
     status.CloseWrite();
     if (gated) {

@@ -1,6 +1,7 @@
 #pragma once
-// Starting, watching and ending other programs. Programs are started with
-// fork/exec, never through a shell: argv is the program file followed by the
+// Starting, watching and ending other programs. Programs are started
+// without copying this process (posix_spawn; only a gated or delayed start
+// forks), never through a shell: argv is the program file followed by the
 // parameter string split by the Windows quoting rules. No SIGCHLD handler is
 // installed: every child this layer makes is reaped by this layer, and
 // nobody else's waits are disturbed.
@@ -34,10 +35,11 @@ std::string ProgramFolder(const std::string& file);
 // The name part of `file`: everything after its last "/".
 std::string ProgramFileName(const std::string& file);
 
-// Starts the program detached from us: in a new session, as a grandchild
-// that init adopts, so no zombie is ever left. True when the program runs.
-// With delayMs > 0 the program is started that long after the call, which
-// returns at once: then True only says that the child was made.
+// Starts the program detached from us: in a new session, reaped by a
+// waiter thread of its own when it ends, so no zombie is ever left. True
+// when the program runs. With delayMs > 0 the program is started that long
+// after the call, which returns at once, as a grandchild that init adopts
+// (it may outlive us): then True only says that the child was made.
 bool StartDetachedProgram(const TProgramStart& start, int delayMs = 0);
 
 // A started program that is kept to be waited for. It is always reaped: by
