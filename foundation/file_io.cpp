@@ -190,6 +190,8 @@ bool WriteFileWithRetry(const std::string& name, std::string_view content) {
 }
 
 bool SaveTextFile(const std::string& name, std::string_view text, bool withBom) {
+    // Plain ASCII is written as it stands, without a copy of a large text.
+    if (!withBom && IsPlainAscii(text)) return WriteFileWithRetry(name, text);
     std::string data;
     if (withBom) data = "\xEF\xBB\xBF";
     if (IsPlainAscii(text)) {

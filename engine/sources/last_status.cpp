@@ -11,6 +11,7 @@
 #include "foundation/file_delete.h"
 #include "foundation/file_io.h"
 #include "foundation/file_queries.h"
+#include "platform/text_lines.h"
 
 namespace {
 
@@ -40,14 +41,40 @@ bool HoldsOldChromiumForm(std::string_view url) {
 }  // namespace
 
 void TLastStatusList::Clear() {
+    text_.clear();
+    lines_.clear();
+    taken_.clear();
     slots_.clear();
     sameUrl_.clear();
-    taken_.clear();
-    lines_.clear();
+    indexed_ = false;
+}
+
+void TLastStatusList::AssignText(std::string text) {
+    Clear();
+    text_ = std::move(text);
+    // The lines as a text file's are read (SplitTextLines).
+    ForEachLine(text_, TLineEnds::Any, TEmptyLines::Keep, [this](std::string_view line) {
+        lines_.push_back({static_cast<std::size_t>(line.data() - text_.data()), line.size()});
+    });
+    taken_.assign(lines_.size(), false);
+}
+
+void TLastStatusList::Assign(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += '\n';
+    }
+    AssignText(std::move(text));
+}
+
+std::string_view TLastStatusList::LineText(std::uint32_t line) const {
+    const TLine& l = lines_[line];
+    return std::string_view(text_).substr(l.offset, l.length);
 }
 
 std::string_view TLastStatusList::UrlOfLine(std::uint32_t line) const {
-    const std::string_view text = lines_[line];
+    const std::string_view text = LineText(line);
     return text.substr(0, text.find('\t'));
 }
 
@@ -61,18 +88,17 @@ std::size_t TLastStatusList::SlotOf(std::string_view url, std::size_t hash) cons
     return i;
 }
 
-void TLastStatusList::Assign(std::vector<std::string> lines) {
-    Clear();
-    lines_ = std::move(lines);
-    taken_.assign(lines_.size(), false);
+void TLastStatusList::BuildIndex() {
+    indexed_ = true;
     sameUrl_.assign(lines_.size(), kNoLine);
     std::size_t size = 16;
     while (size < 2 * lines_.size()) size *= 2;
     slots_.assign(size, TSlot{});
-    // From the last line to the first, so that each URL's first line heads
-    // its chain.
+    // From the last line to the first, so that each URL's first untaken
+    // line heads its chain.
     for (std::size_t i = lines_.size(); i-- > 0;) {
-        const std::string_view line = lines_[i];
+        if (taken_[i]) continue;
+        const std::string_view line = LineText(static_cast<std::uint32_t>(i));
         const auto tab = line.find('\t');
         // A line without a TAB matches no bookmark.
         if (tab == std::string_view::npos) continue;
@@ -90,14 +116,15 @@ void TLastStatusList::Assign(std::vector<std::string> lines) {
 }
 
 bool TLastStatusList::Take(std::string_view url, std::string& statusCode, std::string& statusText) {
-    if (slots_.empty()) return false;
+    if (lines_.empty()) return false;
+    if (!indexed_) BuildIndex();
     TSlot& slot = slots_[SlotOf(url, std::hash<std::string_view>{}(url))];
     if (slot.urlLine == kNoLine || slot.first == kNoLine) return false;
     const std::uint32_t i = slot.first;
     slot.first = sameUrl_[i];
     taken_[i] = true;
     // The second and third field, as CutField cuts them.
-    std::string_view rest = lines_[i];
+    std::string_view rest = LineText(i);
     CutFieldView(rest);
     statusCode = CutFieldView(rest);
     statusText = CutFieldView(rest);
@@ -107,7 +134,7 @@ bool TLastStatusList::Take(std::string_view url, std::string& statusCode, std::s
 std::vector<std::string> TLastStatusList::Lines() const {
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (!taken_[i]) lines.push_back(lines_[i]);
+        if (!taken_[i]) lines.emplace_back(LineText(static_cast<std::uint32_t>(i)));
     return lines;
 }
 
@@ -134,9 +161,9 @@ void LoadLastStatus(std::string_view source) {
     list.Clear();
     const std::string name = LastStatusFileName(source);
     if (!MyFileExists(name)) return;
-    std::vector<std::string> lines;
-    LoadTextFileToStrings(name, lines);
-    list.Assign(std::move(lines));
+    std::string text;
+    LoadTextFile(name, text);
+    list.AssignText(std::move(text));
 }
 
 void LookupLastStatus(std::string_view url, std::string& statusCode, std::string& statusText) {
@@ -158,16 +185,25 @@ void SaveLastStatus(std::string_view source) {
         ShowCannotSave();
         return;
     }
-    std::vector<std::string> lines;
-    lines.reserve(static_cast<std::size_t>(bookmarks->Count()));
-    std::string text;
+    // One buffer of the exact size: a growing one would be copied, and its
+    // every new block would be fresh memory.
+    std::size_t size = 0;
     for (int i = 0; i < bookmarks->Count(); ++i) {
         const TBookmark* b = bookmarks->Item(i);
-        std::string line = b->Url() + "\t" + b->StatusCode + "\t" + b->StatusText;
-        text += line;
-        text += "\r\n";
-        lines.push_back(std::move(line));
+        size += b->Url().size() + b->StatusCode.size() + b->StatusText.size() + 4;
     }
-    Engine().LastStatusList.Assign(std::move(lines));
-    if (!SaveTextFile(name, text, false)) ShowCannotSave();
+    std::string text;
+    text.reserve(size);
+    for (int i = 0; i < bookmarks->Count(); ++i) {
+        const TBookmark* b = bookmarks->Item(i);
+        text += b->Url();
+        text += '\t';
+        text += b->StatusCode;
+        text += '\t';
+        text += b->StatusText;
+        text += "\r\n";
+    }
+    const bool saved = SaveTextFile(name, text, false);
+    Engine().LastStatusList.AssignText(std::move(text));
+    if (!saved) ShowCannotSave();
 }

@@ -198,6 +198,31 @@ TEST_F(LastStatus, ChromiumAddressesStoredEscapedFindTheirRowsAndAreWrittenPlain
     EXPECT_TRUE(messages_.empty());
 }
 
+// The list after a save holds the lines just written, and serves look-ups
+// from them; a stored text's lines are split as a text file's are.
+TEST_F(LastStatus, TheListHoldsTheSavedLinesAndSplitsAStoredTextAsAFile) {
+    Engine().CurrentSource = std::string(kSourceChrome);
+    Add("https://a.example/", "200", "OK");
+    Add("https://b.example/", "404", "file not found");
+    SaveLastStatus(kSourceChrome);
+    EXPECT_EQ(Engine().LastStatusList.Lines(),
+              (std::vector<std::string>{"https://a.example/\t200\tOK", "https://b.example/\t404\tfile not found"}));
+    std::string code;
+    std::string text;
+    EXPECT_TRUE(Engine().LastStatusList.Take("https://b.example/", code, text));
+    EXPECT_EQ(code + "|" + text, "404|file not found");
+
+    bvtest::WriteFileBytes(ChromeFile(), "\xEF\xBB\xBFu1\t1\tone\rno tab\n\r\nu2\t2\ttwo\r\nu1\t3\tthree");
+    LoadLastStatus(kSourceChrome);
+    EXPECT_EQ(Engine().LastStatusList.Lines(),
+              (std::vector<std::string>{"u1\t1\tone", "no tab", "", "u2\t2\ttwo", "u1\t3\tthree"}));
+    EXPECT_TRUE(Engine().LastStatusList.Take("u1", code, text));
+    EXPECT_EQ(code + "|" + text, "1|one");
+    EXPECT_TRUE(Engine().LastStatusList.Take("u1", code, text));
+    EXPECT_EQ(code + "|" + text, "3|three");
+    EXPECT_EQ(Engine().LastStatusList.Lines(), (std::vector<std::string>{"no tab", "", "u2\t2\ttwo"}));
+}
+
 // Thousands of stored URLs, a third of them stored twice and many the
 // beginning of others ("/1" of "/10"): every look-up takes the next line of
 // exactly its own URL, in the stored order, whatever order they come in.
