@@ -71,6 +71,9 @@ int main(int argc, char* argv[]) {
     auto* form = new TfrmMain();
     form->show();
     QApplication::exec();
+    // Nothing runs after the window but the modules' ends: a large list is
+    // not freed bookmark by bookmark first.
+    form->SetEndsWithProcess();
     delete form;
 
     MyToolDone();

@@ -240,6 +240,9 @@ public:
     // The window's flags (False after FormCreate).
     bool Activated() const { return activated_; }
     bool FirstLoadDone() const { return firstLoadDone_; }
+    // The process ends right after the window: what the window holds of the
+    // bookmark list and its rows is left to the process's end, not freed.
+    void SetEndsWithProcess() { endsWithProcess_ = true; }
     bool MaximizeOnActivate() const { return maximizeOnActivate_; }
     TMyCheck* Check() const { return checkEngine_; }
 
@@ -298,6 +301,7 @@ private:
     bool alwaysOnTop_ = false;
     bool formShown_ = false;
     bool closing_ = false;
+    bool endsWithProcess_ = false;
     bool destroyed_ = false;
     bool screenTracked_ = false;
     QMetaObject::Connection dpiConnection_;

@@ -312,7 +312,13 @@ void TfrmMain::FormDestroy() {
         delete checkEngine_;
         checkEngine_ = nullptr;
     }
-    FreeBookmarkList();
+    if (endsWithProcess_) {
+        // The rows first: they point at the bookmarks.
+        ngBookmarks->LeaveRowsToProcessEnd();
+        LeaveBookmarkListToProcessEnd();
+    } else {
+        FreeBookmarkList();
+    }
     FreeProgramGlobals();
 }
 

@@ -15,6 +15,7 @@
 #include "foundation/image_list.h"
 #include "foundation/ini_file.h"
 #include "foundation/message_boxes.h"
+#include "foundation/process_end.h"
 #include "foundation/string_routines.h"
 #include "views/locale_text_order.h"
 #include "views/next_grid_view.h"
@@ -85,38 +86,38 @@ std::uint16_t VirtualKeyOf(int key) {
 // --- rows ---------------------------------------------------------------
 
 bool TNextGridItem::HasCell(int column) const {
-    return Grid->IsValidColumn(column) && column < static_cast<int>(texts_.size());
+    return Grid->IsValidColumn(column) && static_cast<std::size_t>(column) < cells_.Count();
 }
 
 void TNextGridItem::SetCellText(int column, std::string_view text) {
     if (!HasCell(column)) return;
-    texts_[static_cast<std::size_t>(column)].assign(text);
-    types_[static_cast<std::size_t>(column)] = TNextGridCellType::ctText;
+    cells_.Set(static_cast<std::size_t>(column), text, static_cast<std::uint8_t>(TNextGridCellType::ctText));
     Grid->RefreshItem(this, 0);
 }
 
 std::string TNextGridItem::GetCellText(int column) const {
-    return HasCell(column) ? texts_[static_cast<std::size_t>(column)] : std::string();
+    return std::string(CellText(column));
 }
 
 std::string_view TNextGridItem::CellText(int column) const {
-    return HasCell(column) ? std::string_view(texts_[static_cast<std::size_t>(column)]) : std::string_view();
+    return HasCell(column) ? cells_.Text(static_cast<std::size_t>(column)) : std::string_view();
 }
 
 void TNextGridItem::SetCellImageIndex(int column, int index) {
     if (!HasCell(column)) return;
-    texts_[static_cast<std::size_t>(column)] = std::to_string(index);
-    types_[static_cast<std::size_t>(column)] = TNextGridCellType::ctImage;
+    cells_.Set(static_cast<std::size_t>(column), std::to_string(index),
+               static_cast<std::uint8_t>(TNextGridCellType::ctImage));
     Grid->RefreshItem(this, 0);
 }
 
 int TNextGridItem::GetCellImageIndex(int column) const {
     if (!HasCell(column)) return -1;
-    return DigitsToIntDef(texts_[static_cast<std::size_t>(column)], -1);
+    return DigitsToIntDef(cells_.Text(static_cast<std::size_t>(column)), -1);
 }
 
 TNextGridCellType TNextGridItem::GetCellType(int column) const {
-    return HasCell(column) ? types_[static_cast<std::size_t>(column)] : TNextGridCellType::ctText;
+    return HasCell(column) ? static_cast<TNextGridCellType>(cells_.Kind(static_cast<std::size_t>(column)))
+                           : TNextGridCellType::ctText;
 }
 
 void TNextGridItem::SetImageIndex(int index) {
@@ -352,9 +353,7 @@ std::unique_ptr<TNextGridItem> TNextGrid::MakeRow(std::unique_ptr<TNextGridItem>
     if (ColumnCount() == 0) ShowInfoMessageSystemModal("NextGrid: No columns defined");
     if (row == nullptr) row = std::make_unique<TNextGridItem>(this);
     // A row used again keeps the room of its texts.
-    for (std::string& text : row->texts_) text.clear();
-    row->texts_.resize(static_cast<std::size_t>(ColumnCount()));
-    row->types_.assign(static_cast<std::size_t>(ColumnCount()), TNextGridCellType::ctText);
+    row->cells_.Reset(static_cast<std::size_t>(ColumnCount()));
     row->imageIndex_ = -1;
     row->valid_ = true;
     row->data_ = nullptr;
@@ -474,6 +473,19 @@ void TNextGrid::Clear() {
         (*it)->displayIndex_ = -1;
     }
     while (!rows_.empty()) rows_.pop_back();
+    spareRows_.clear();
+    order_.clear();
+    shownRows_ = 0;
+    selectedCount_ = 0;
+    viewSelectionBehind_ = false;
+    if (model_ != nullptr) model_->EndReset();
+}
+
+void TNextGrid::LeaveRowsToProcessEnd() {
+    // As Clear, but the rows are not freed.
+    if (model_ != nullptr) model_->BeginReset();
+    LeaveToProcessEnd(std::make_unique<std::vector<std::unique_ptr<TNextGridItem>>>(std::move(rows_)));
+    rows_.clear();
     spareRows_.clear();
     order_.clear();
     shownRows_ = 0;

@@ -24,6 +24,7 @@
 #include "foundation/colors.h"
 #include "foundation/image_list.h"
 #include "views/result_grid.h"
+#include "views/row_cells.h"
 
 class QTreeView;
 class TNextGrid;
@@ -72,8 +73,7 @@ private:
     // GetCellText without the copy.
     std::string_view CellText(int column) const;
 
-    std::vector<std::string> texts_;
-    std::vector<TNextGridCellType> types_;
+    TRowCells cells_;
     int imageIndex_ = -1;
     bool valid_ = true;
     void* data_ = nullptr;
@@ -170,6 +170,9 @@ public:
     void SelectFirstItem();
     void ClearSelection();
     void Clear() override;
+    // The grid empties as by Clear, for a process that ends right after it:
+    // the rows are left to the process's end instead of being freed one by one.
+    void LeaveRowsToProcessEnd();
     // Hands back the entries that are rows of this grid (see IResultGrid);
     // the rows that do not come back serve the new rows of later Refills,
     // until Clear.

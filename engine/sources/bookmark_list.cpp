@@ -4,6 +4,7 @@
 
 #include "engine/engine_state.h"
 #include "foundation/html_parser_core.h"
+#include "foundation/process_end.h"
 #include "foundation/crc32.h"
 #include "foundation/string_case.h"
 
@@ -114,6 +115,8 @@ TBookmarkList* BookmarkList() { return Engine().BookmarkList.get(); }
 void CreateBookmarkList() { Engine().BookmarkList = std::make_unique<TBookmarkList>(); }
 
 void FreeBookmarkList() { Engine().BookmarkList.reset(); }
+
+void LeaveBookmarkListToProcessEnd() { LeaveToProcessEnd(std::move(Engine().BookmarkList)); }
 
 TBookmark* NewBookmark() {
     if (!Engine().BookmarkList) CreateBookmarkList();

@@ -144,6 +144,9 @@ TBookmarkList* BookmarkList();
 void CreateBookmarkList();
 // Frees the bookmarks from the last to the first, then the list.
 void FreeBookmarkList();
+// As FreeBookmarkList, for a process that ends right after: the bookmarks are
+// left to the process's end instead of being freed one by one.
+void LeaveBookmarkListToProcessEnd();
 // A new bookmark appended to the list (a missing list is created first).
 TBookmark* NewBookmark();
 // Some bookmark's UrlHash equals UrlHash(url); False without a list.

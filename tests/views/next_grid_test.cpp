@@ -1,4 +1,5 @@
 #include "views/next_grid.h"
+#include "views/row_cells.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,52 @@ using bvtest::GridWindow;
 using Texts = std::vector<std::string>;
 
 namespace {
+
+// A row's cells in one block: each cell keeps its own text and kind while
+// its neighbours grow, shrink and empty, also when set from a cell of the
+// row itself, and a row used again starts empty.
+TEST(RowCells, EachCellKeepsItsTextAndKindWhileOthersChange) {
+    TRowCells cells;
+    cells.Reset(4);
+    struct Step {
+        std::size_t column;
+        std::string text;
+        std::uint8_t kind;
+    };
+    const Step steps[] = {
+        {1, "https://example.com/a-longer-address", 0},
+        {3, "200", 0},
+        {0, "7", 1},
+        {1, "short", 0},
+        {2, std::string(300, 'x'), 0},
+        {2, "", 0},
+        {3, "", 1},
+        {0, "https://example.com/grown-again-past-the-old-room/" + std::string(100, 'y'), 0},
+    };
+    std::vector<std::string> expected(4);
+    std::vector<std::uint8_t> kinds(4, 0);
+    for (const Step& step : steps) {
+        cells.Set(step.column, step.text, step.kind);
+        expected[step.column] = step.text;
+        kinds[step.column] = step.kind;
+        for (std::size_t c = 0; c < 4; ++c) {
+            EXPECT_EQ(cells.Text(c), expected[c]) << "column " << c << " after setting " << step.column;
+            EXPECT_EQ(cells.Kind(c), kinds[c]) << "column " << c << " after setting " << step.column;
+        }
+    }
+    // From the row itself: column 0 into column 3, and a part of column 0 into column 0.
+    cells.Set(3, cells.Text(0), 0);
+    EXPECT_EQ(cells.Text(3), expected[0]);
+    cells.Set(0, cells.Text(0).substr(8, 11), 0);
+    EXPECT_EQ(cells.Text(0), "example.com");
+    EXPECT_EQ(cells.Text(3), expected[0]);
+
+    cells.Reset(2);
+    EXPECT_EQ(cells.Count(), 2u);
+    EXPECT_EQ(cells.Text(0), "");
+    EXPECT_EQ(cells.Text(1), "");
+    EXPECT_EQ(cells.Kind(1), 0);
+}
 
 TEST(NextGrid, HeaderClicksSortAscendingDescendingAscendingAndKeepCreationOrder) {
     GridWindow w({60, 120});
