@@ -9,7 +9,13 @@ bash "$here/scripts/build.sh" release
 build="$here/build/release"
 shots="$build/screenshots/FirstHour.FromAFreshProfileToAReport"
 rm -rf "$shots"
-ctest --test-dir "$build" --output-on-failure -L e2e
+# The local files that the scenario's file: links point at lie where a
+# reader's own would, not in the test's temporary folder: the main window's
+# picture shows their addresses.
+files="$HOME/Documents/brokvine-example"
+mkdir -p "$files"
+trap 'rm -rf "$files"' EXIT
+BV_E2E_FILES_DIR="$files" ctest --test-dir "$build" --output-on-failure -L e2e
 mkdir -p "$here/docs"
 copied=0
 copy() {

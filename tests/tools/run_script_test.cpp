@@ -69,7 +69,7 @@ protected:
 TEST_F(RunScriptTest, WithoutADisplayItBuildsThenSaysWhereToStartItAndFails) {
     const TRun run = Run("", "");
     EXPECT_NE(run.exitCode, 0);
-    EXPECT_EQ(bvtest::ReadFileBytes(steps_), "install\nbuild release\n") << "the program must not start";
+    EXPECT_EQ(bvtest::ReadFileBytes(steps_), "install\nbuild release programs\n") << "the program must not start";
     EXPECT_EQ(run.out, "");
     // One line, and it says what is missing and how to start it.
     EXPECT_EQ(run.err,
@@ -83,10 +83,29 @@ TEST_F(RunScriptTest, WithADisplayItBuildsAndStartsTheProgramWithItsArguments) {
         std::filesystem::remove(steps_);
         const TRun run = Run(display, wayland, {"File=/tmp/b.html", "/check"});
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(bvtest::ReadFileBytes(steps_), "install\nbuild release\nbrokvine File=/tmp/b.html /check\n")
+        EXPECT_EQ(bvtest::ReadFileBytes(steps_), "install\nbuild release programs\nbrokvine File=/tmp/b.html /check\n")
             << display << wayland;
         EXPECT_EQ(run.err, "");
     }
+}
+
+// What the first run builds, read from this build tree's own build graph:
+// the two programs, their Brotli library, address maps and help page, and
+// nothing of the tests or benches.
+TEST(FirstRunTarget, BuildsWhatTheProgramsReadAndNoTestOrBench) {
+    QProcess ninja;
+    ninja.start("ninja", {"-C", BV_BUILD_ROOT, "-t", "commands", "programs"});
+    ASSERT_TRUE(ninja.waitForFinished(60000));
+    ASSERT_EQ(ninja.exitCode(), 0) << ninja.readAllStandardError().toStdString();
+    const std::string commands = ninja.readAllStandardOutput().toStdString();
+    for (const char* needed : {"bin/brokvine ", "bin/bvedge ", "bin/libztool.so", "bin/help.html", "main-window.png",
+                               "brokvine.mapblock", "bvedge.mapblock"})
+        EXPECT_NE(commands.find(needed), std::string::npos) << needed;
+    const std::string source = BV_SOURCE_ROOT;
+    for (const std::string& unwanted :
+         {source + "/tests/", source + "/bench/", std::string(" tests/"), std::string(" bench/"),
+          std::string("libgtest"), std::string("libbenchmark")})
+        EXPECT_EQ(commands.find(unwanted), std::string::npos) << unwanted;
 }
 
 }  // namespace

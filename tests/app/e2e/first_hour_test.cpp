@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -103,7 +104,17 @@ protected:
         const std::string opener = root_ + "/bin/xdg-open";
         std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << opened_ << "'\n";
         QFile::setPermissions(QString::fromStdString(opener), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        site_ = std::make_unique<e2e::Site>(server_, root_ + "/files");
+        site_ = std::make_unique<e2e::Site>(server_, LocalFilesFolder());
+    }
+
+    // Where the file: links of the bookmarks point: the test's own folder, or,
+    // for the readme's pictures, the folder scripts/screenshots.sh names, so
+    // that the addresses shown are such as a reader's own.
+    std::string LocalFilesFolder() const {
+        const char* named = std::getenv("BV_E2E_FILES_DIR");
+        if (named == nullptr || *named == '\0') return root_ + "/files";
+        QDir().mkpath(QString::fromUtf8(named));
+        return named;
     }
 
     void TearDown() override {
