@@ -9,13 +9,17 @@ bash "$here/scripts/build.sh" release
 build="$here/build/release"
 shots="$build/screenshots/FirstHour.FromAFreshProfileToAReport"
 rm -rf "$shots"
-# The local files that the scenario's file: links point at lie where a
-# reader's own would, not in the test's temporary folder: the main window's
-# picture shows their addresses.
-files="$HOME/Documents/brokvine-example"
-mkdir -p "$files"
-trap 'rm -rf "$files"' EXIT
-BV_E2E_FILES_DIR="$files" ctest --test-dir "$build" --output-on-failure -L e2e
+# The scenario runs in a folder of the reader's home, not in the test's
+# temporary folder: the pictures show its paths (the profile the report names,
+# the local files of the file: links). It is made here and goes afterwards;
+# a folder of that name that is not ours is left alone.
+example="$HOME/brokvine-example"
+if [ -e "$example" ]; then
+  echo "$example exists: move it away, then run this again" >&2
+  exit 1
+fi
+trap 'rm -rf "$example"' EXIT
+BV_E2E_ROOT="$example" ctest --test-dir "$build" --output-on-failure -L e2e
 mkdir -p "$here/docs"
 copied=0
 copy() {

@@ -93,7 +93,7 @@ protected:
     void SetUp() override {
         e2e::AdoptOrphans();
         ASSERT_TRUE(x_.IsOpen()) << "no X display: the scenario runs under xvfb-run";
-        root_ = dir_.Path();
+        root_ = ScenarioRoot();
         for (const char* sub : {"home", "config", "data", "runtime", "bin", "files", "logs"})
             QDir().mkpath(QString::fromStdString(root_ + "/" + sub));
         QFile::setPermissions(QString::fromStdString(root_ + "/runtime"),
@@ -104,15 +104,16 @@ protected:
         const std::string opener = root_ + "/bin/xdg-open";
         std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << opened_ << "'\n";
         QFile::setPermissions(QString::fromStdString(opener), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        site_ = std::make_unique<e2e::Site>(server_, LocalFilesFolder());
+        site_ = std::make_unique<e2e::Site>(server_, root_ + "/files");
     }
 
-    // Where the file: links of the bookmarks point: the test's own folder, or,
-    // for the readme's pictures, the folder scripts/screenshots.sh names, so
-    // that the addresses shown are such as a reader's own.
-    std::string LocalFilesFolder() const {
-        const char* named = std::getenv("BV_E2E_FILES_DIR");
-        if (named == nullptr || *named == '\0') return root_ + "/files";
+    // The scenario's folder (its home, profile, data and the local files its
+    // file: links point at): the test's own, or, for the readme's pictures,
+    // the folder scripts/screenshots.sh names, so that the paths and
+    // addresses the pictures show are such as a reader's own.
+    std::string ScenarioRoot() const {
+        const char* named = std::getenv("BV_E2E_ROOT");
+        if (named == nullptr || *named == '\0') return dir_.Path();
         QDir().mkpath(QString::fromUtf8(named));
         return named;
     }
