@@ -31,11 +31,14 @@ function(bv_fast_link target)
 endfunction()
 
 # bv_test_program(<target>): what every test program shares. Its own code is
-# compiled with light optimisation and line tables only (what the libraries
-# under test are built with stays as it is), moc runs only for a test that
-# declares a QObject, and it is linked fast.
+# compiled without optimisation and with line tables only (what the libraries
+# under test are built with stays as it is): a test's code is mostly the
+# expansion of the test framework's macros and templates, which optimising
+# makes several times dearer to compile, above all under the sanitizers,
+# while it runs once. moc runs only for a test that declares a QObject, and
+# it is linked fast.
 function(bv_test_program target)
-  target_compile_options(${target} PRIVATE -O1 -g1)
+  target_compile_options(${target} PRIVATE -O0 -g1)
   if(BV_SANITIZE)
     # The tests' own code is checked for memory errors; undefined behaviour
     # is looked for in the code under test, where it costs far less to build.

@@ -50,11 +50,29 @@ inline std::string SharedBufferText(const std::string& name) {
 
 inline bool SharedObjectExists(const std::string& name) { return ::access(("/dev/shm" + name).c_str(), F_OK) == 0; }
 
-// The number of processes whose command line holds `part`.
+// True for a live child of this process (not a zombie): its state and parent
+// from /proc/<pid>/stat.
+inline bool IsLiveChildOfOurs(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return false;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) return false;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    return parent == ::getpid() && state != 'Z';
+}
+
+// The number of processes whose command line holds `part`. A child of ours
+// whose command line cannot be read yet (it is still in its exec, which
+// sets it up last) counts as well: it may be one of them.
 inline int ProcessesRunning(const std::string& part) {
     int n = 0;
     for (pid_t pid : RunningProcessIds()) {
-        if (ProcessCommandLine(pid).find(part) != std::string::npos) ++n;
+        const std::string commandLine = ProcessCommandLine(pid);
+        if (commandLine.find(part) != std::string::npos || (commandLine.empty() && IsLiveChildOfOurs(pid))) ++n;
     }
     return n;
 }

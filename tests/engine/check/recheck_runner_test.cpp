@@ -307,8 +307,9 @@ TEST_F(RecheckRunnerTest, TheHelperGetsAShortPrivateTemporaryFolderThatGoesWithT
     const std::string tmp = r.page;
     // Inside the private temp folder when TMPDIR leaves room for it (a long
     // one has a test of its own), short enough for a socket path below it.
-    if (PrivateTempPath().size() + std::string("bvXXXXXX").size() <= kBrowserTempFolderMax)
+    if (PrivateTempPath().size() + std::string("bvXXXXXX").size() <= kBrowserTempFolderMax) {
         EXPECT_TRUE(tmp.starts_with(PrivateTempPath())) << tmp;
+    }
     EXPECT_LT(tmp.size() + kBrowserLongestTempPath.size(), 108u) << tmp;
     EXPECT_FALSE(fs::exists(tmp));
 }
