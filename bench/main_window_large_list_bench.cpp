@@ -233,10 +233,10 @@ void BM_FirstLoadAndCloseInTheWindow(benchmark::State& state, bool startProgram)
         load.push_back(last.loadCpu);
         close.push_back(last.closeCpu);
         state.SetIterationTime(last.loadCpu + last.closeCpu);
-        std::printf("  run: load cpu %.3f s (wall %.3f, %ld page faults), close cpu %.3f s, %d rows, %d with a "
-                    "result, Chrome.dat crc %08lx\n",
-                    last.loadCpu, last.loadWall, last.loadFaults, last.closeCpu, last.rows, last.checked,
-                    last.lastStatusCrc);
+        std::printf(
+            "  run: load cpu %.3f s (wall %.3f, %ld page faults), close cpu %.3f s, %d rows, %d with a "
+            "result, Chrome.dat crc %08lx\n",
+            last.loadCpu, last.loadWall, last.loadFaults, last.closeCpu, last.rows, last.checked, last.lastStatusCrc);
         std::fflush(stdout);
     }
     state.counters["load_cpu_median_s"] = Median(load);

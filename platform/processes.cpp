@@ -140,8 +140,8 @@ public:
         if (plan.ownGroup) flags |= POSIX_SPAWN_SETPGROUP;
         if (newSession) flags |= POSIX_SPAWN_SETSID;
         return posix_spawnattr_setsigmask(&attr_, &none) == 0 &&
-               posix_spawnattr_setsigdefault(&attr_, &defaults) == 0 &&
-               posix_spawnattr_setpgroup(&attr_, 0) == 0 && posix_spawnattr_setflags(&attr_, flags) == 0 &&
+               posix_spawnattr_setsigdefault(&attr_, &defaults) == 0 && posix_spawnattr_setpgroup(&attr_, 0) == 0 &&
+               posix_spawnattr_setflags(&attr_, flags) == 0 &&
                (plan.folder.empty() || posix_spawn_file_actions_addchdir_np(&actions_, plan.folder.c_str()) == 0);
     }
     const posix_spawnattr_t* Attributes() const { return &attr_; }
@@ -165,11 +165,10 @@ pid_t SpawnWithoutCopy(const TSpawnPlan& plan, bool newSession) {
     if (!setup.Prepare(plan, newSession)) return -1;
     char* const* envp = plan.envp.empty() ? environ : plan.envp.data();
     pid_t pid = 0;
-    const int error = plan.file.find('/') == std::string::npos
-                          ? posix_spawnp(&pid, plan.file.c_str(), setup.Actions(), setup.Attributes(),
-                                         plan.argv.data(), envp)
-                          : posix_spawn(&pid, plan.file.c_str(), setup.Actions(), setup.Attributes(),
-                                        plan.argv.data(), envp);
+    const int error =
+        plan.file.find('/') == std::string::npos
+            ? posix_spawnp(&pid, plan.file.c_str(), setup.Actions(), setup.Attributes(), plan.argv.data(), envp)
+            : posix_spawn(&pid, plan.file.c_str(), setup.Actions(), setup.Attributes(), plan.argv.data(), envp);
     return error == 0 ? pid : -1;
 }
 

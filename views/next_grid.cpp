@@ -95,9 +95,7 @@ void TNextGridItem::SetCellText(int column, std::string_view text) {
     Grid->RefreshItem(this, 0);
 }
 
-std::string TNextGridItem::GetCellText(int column) const {
-    return std::string(CellText(column));
-}
+std::string TNextGridItem::GetCellText(int column) const { return std::string(CellText(column)); }
 
 std::string_view TNextGridItem::CellText(int column) const {
     return HasCell(column) ? cells_.Text(static_cast<std::size_t>(column)) : std::string_view();

@@ -31,9 +31,7 @@ std::string_view TRowCells::Text(std::size_t column) const {
     return {block_.get() + at + kHeader, LengthAt(at)};
 }
 
-std::uint8_t TRowCells::Kind(std::size_t column) const {
-    return static_cast<std::uint8_t>(block_[Offset(column)]);
-}
+std::uint8_t TRowCells::Kind(std::size_t column) const { return static_cast<std::uint8_t>(block_[Offset(column)]); }
 
 void TRowCells::Set(std::size_t column, std::string_view text, std::uint8_t kind) {
     // A text out of this block would move under the copy.

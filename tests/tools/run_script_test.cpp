@@ -102,9 +102,8 @@ TEST(FirstRunTarget, BuildsWhatTheProgramsReadAndNoTestOrBench) {
                                "brokvine.mapblock", "bvedge.mapblock"})
         EXPECT_NE(commands.find(needed), std::string::npos) << needed;
     const std::string source = BV_SOURCE_ROOT;
-    for (const std::string& unwanted :
-         {source + "/tests/", source + "/bench/", std::string(" tests/"), std::string(" bench/"),
-          std::string("libgtest"), std::string("libbenchmark")})
+    for (const std::string& unwanted : {source + "/tests/", source + "/bench/", std::string(" tests/"),
+                                        std::string(" bench/"), std::string("libgtest"), std::string("libbenchmark")})
         EXPECT_EQ(commands.find(unwanted), std::string::npos) << unwanted;
 }
 
