@@ -89,23 +89,7 @@ std::string CopyTarget(int copy, const std::string& target) {
     return copy == 0 ? target : "/v" + std::to_string(copy) + target;
 }
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// Sleeps in the event loop until the condition holds (as the program's main
-// thread does), waking at least every 10 ms.
-template <typename Condition>
-bool WaitInEventLoop(Condition condition, double timeoutSeconds) {
-    QTimer wake;
-    wake.start(10);
-    const auto start = Clock::now();
-    while (!condition()) {
-        if (SecondsSince(start) > timeoutSeconds) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
+using Clock = BenchClock;
 
 std::string LoadAverage() {
     std::ifstream in("/proc/loadavg");

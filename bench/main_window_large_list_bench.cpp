@@ -63,21 +63,7 @@ constexpr int kRuns = 5;
 constexpr double kLoadGoalSeconds = 1.0;
 constexpr double kCloseGoalSeconds = 0.3;
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-template <typename Condition>
-bool WaitInEventLoop(Condition condition, double timeoutSeconds) {
-    QTimer wake;
-    wake.start(10);
-    const auto start = Clock::now();
-    while (!condition()) {
-        if (SecondsSince(start) > timeoutSeconds) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
+using Clock = BenchClock;
 
 // The page faults of the whole process so far: the first touch of each new
 // page of memory is one.

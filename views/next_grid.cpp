@@ -480,16 +480,12 @@ void TNextGrid::Clear() {
 }
 
 void TNextGrid::LeaveRowsToProcessEnd() {
-    // As Clear, but the rows are not freed.
-    if (model_ != nullptr) model_->BeginReset();
-    LeaveToProcessEnd(std::make_unique<std::vector<std::unique_ptr<TNextGridItem>>>(std::move(rows_)));
+    // The rows leave the grid unfreed; Clear empties the rest, and the view
+    // lets go of them as it does of freed ones.
+    auto rows = std::make_unique<std::vector<std::unique_ptr<TNextGridItem>>>(std::move(rows_));
     rows_.clear();
-    spareRows_.clear();
-    order_.clear();
-    shownRows_ = 0;
-    selectedCount_ = 0;
-    viewSelectionBehind_ = false;
-    if (model_ != nullptr) model_->EndReset();
+    Clear();
+    LeaveToProcessEnd(std::move(rows));
 }
 
 void TNextGrid::Refill(std::vector<IResultGridRow*>& rows) {
