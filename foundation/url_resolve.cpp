@@ -296,4 +296,16 @@ std::string NormalizeUrlPass(std::string_view url, int again) {
 
 }  // namespace
 
-std::string NormalizeUrl(std::string_view url) { return NormalizeUrlPass(url, 2); }
+std::string NormalizeUrl(std::string_view url) {
+    // Each pass may read what the one before wrote differently (a user part
+    // or a drive in the first folder of a path from the root); the one form
+    // is where a pass changes nothing more. Every such pass drops text, so
+    // a few suffice for any address; the bound only keeps the loop finite.
+    std::string normal = NormalizeUrlPass(url, 2);
+    for (int pass = 0; pass < 16; ++pass) {
+        std::string next = NormalizeUrlPass(normal, 2);
+        if (next == normal) break;
+        normal = std::move(next);
+    }
+    return normal;
+}
