@@ -70,6 +70,23 @@ TEST(RowCells, EachCellKeepsItsTextAndKindWhileOthersChange) {
     EXPECT_EQ(cells.Kind(1), 0);
 }
 
+// A grid that goes with the process lets go of its rows as Clear does: the
+// view shows none, new rows start from the top, and the grid goes cleanly.
+TEST(NextGrid, RowsLeftToTheProcessEndLeaveAnEmptyGrid) {
+    GridWindow w({60, 120});
+    w.AddRows(1, {"c", "A", "b"});
+    w.Show();
+    w.grid->SelectFirstItem();
+    w.grid->LeaveRowsToProcessEnd();
+    EXPECT_EQ(w.grid->GetCount(), 0);
+    EXPECT_EQ(w.Tree()->model()->rowCount(), 0);
+    EXPECT_EQ(w.grid->GetSelectedItem(), nullptr);
+    w.AddRows(1, {"new"});
+    EXPECT_EQ(w.grid->GetCount(), 1);
+    EXPECT_EQ(w.grid->GetItem(0)->GetCellText(1), "new");
+    EXPECT_EQ(w.Tree()->model()->rowCount(), 1);
+}
+
 TEST(NextGrid, HeaderClicksSortAscendingDescendingAscendingAndKeepCreationOrder) {
     GridWindow w({60, 120});
     w.AddRows(1, {"c", "A", "b", "D", "e"});
